@@ -1,0 +1,35 @@
+// Fuzzes the soundtrack's decoding step: any bytes give PCM that plays, or no
+// PCM at all, which start-up turns into the "No audio" error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audio.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // initAudioData prints the decoder line on every run.
+  return std::freopen("/dev/null", "w", stdout) ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const DecodedAudio decoded = decodeMp3(data, size);
+  // No PCM is the "No audio" case: initAudioData would stop start-up there.
+  if (decoded.pcm.empty() || decoded.channels <= 0) return 0;
+  if (decoded.channels > 2 || decoded.sampleRate <= 0 || decoded.pcm.size() % 2 != 0) std::abort();
+
+  const SoundtrackFormat format = initAudioData(data, size);
+  if (format.channels != decoded.channels || playbackData() != decoded.pcm) std::abort();
+
+  // Two device buffers from the middle of the data, wrapping if it is short.
+  setPlaybackFormat(16, format.channels);
+  const std::uint32_t frames = static_cast<std::uint32_t>(decoded.pcm.size() / (2u * format.channels));
+  setPlaybackPosition(frames / 2);
+  std::vector<std::uint8_t> stream(256u * 2u * format.channels);
+  for (int block = 0; block < 2; ++block) {
+    OnAudioPlayback(nullptr, stream.data(), static_cast<int>(stream.size()));
+    if (playbackOffset() < 0 || playbackOffset() >= static_cast<std::int64_t>(decoded.pcm.size())) std::abort();
+  }
+  return 0;
+}

@@ -58,8 +58,9 @@ std::optional<Picture> decodePng(const std::uint8_t* data, std::size_t size, std
     return std::nullopt;
   };
   if (!ctx) return fail(SPNG_EMEM);
-  // The embedded pictures are small; refuse absurd headers from broken data.
-  spng_set_image_limits(ctx.get(), 1 << 14, 1 << 14);
+  // The embedded pictures are small; refuse absurd headers from broken data
+  // before reserving the pixels they claim (2048 x 2048 is 16 MiB of RGBA).
+  spng_set_image_limits(ctx.get(), 1 << 11, 1 << 11);
   spng_set_chunk_limits(ctx.get(), 1 << 24, 1 << 26);
   if (int rc = spng_set_png_buffer(ctx.get(), data, size)) return fail(rc);
   spng_ihdr ihdr{};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <spng.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/assets.h"
 
@@ -92,6 +94,38 @@ TEST(PngDecoding, GarbageGivesTheDecodersError) {
   std::string error;
   EXPECT_FALSE(decodePng(garbage, sizeof garbage, &error));
   EXPECT_FALSE(error.empty());
+}
+
+void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A PNG that is nothing but a header claiming an 8-bit RGB picture of the given
+// size; crc is the IHDR chunk's CRC for that size.
+std::vector<std::uint8_t> headerOnlyPng(std::uint32_t width, std::uint32_t height, std::uint32_t crc) {
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  appendBigEndian(png, width);
+  appendBigEndian(png, height);
+  png.insert(png.end(), {8, 2, 0, 0, 0});
+  appendBigEndian(png, crc);
+  png.insert(png.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+  return png;
+}
+
+// A 45-byte file must not make the decoder reserve the pixels its header
+// claims: sizes far beyond any picture the demo needs are refused up front.
+TEST(PngDecoding, RefusesHugeHeadersBeforeAllocating) {
+  struct Case {
+    std::uint32_t width, height, crc;
+    int error;
+  };
+  const Case cases[] = {{4096, 16, 0x19C92D15, SPNG_EUSER_WIDTH}, {16, 4096, 0xF499F663, SPNG_EUSER_HEIGHT}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> png = headerOnlyPng(c.width, c.height, c.crc);
+    std::string error;
+    EXPECT_FALSE(decodePng(png.data(), png.size(), &error));
+    EXPECT_EQ(error, spng_strerror(c.error)) << c.width << "x" << c.height;
+  }
 }
 
 TEST(PngDecodingDeathTest, LoadEmbedStopsOnABrokenPicture) {

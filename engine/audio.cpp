@@ -29,6 +29,7 @@ struct MemoryReader {
 mpg123_ssize_t readMemory(void* handle, void* buffer, size_t count) {
   auto* reader = static_cast<MemoryReader*>(handle);
   const std::size_t n = std::min(count, reader->size - reader->pos);
+  if (n == 0) return 0;  // also keeps an empty soundtrack's null data away from memcpy
   std::memcpy(buffer, reader->data + reader->pos, n);
   reader->pos += n;
   return static_cast<mpg123_ssize_t>(n);

@@ -80,6 +80,7 @@ TEST(Soundtrack, EmbeddedOneDecodesAt44100) {
 TEST(SoundtrackDeathTest, NoPcmStopsStartUp) {
   const std::vector<std::uint8_t> garbage(100, 0);
   EXPECT_EXIT(initAudioData(garbage.data(), garbage.size()), ::testing::ExitedWithCode(1), "No audio");
+  EXPECT_EXIT(initAudioData(nullptr, 0), ::testing::ExitedWithCode(1), "No audio");
 }
 
 }  // namespace

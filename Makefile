@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps test-deps clean
+.PHONY: run test build deps test-deps clean harden check-long fuzz
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -18,6 +18,7 @@ test: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-test -j $(JOBS)
 	cd $(BUILD_DIR)-test && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) harden
 
 deps:
 	@sh tools/install-deps.sh build
@@ -25,5 +26,20 @@ deps:
 test-deps:
 	@sh tools/install-deps.sh test
 
+# Hardening (tests/hardening/): `harden` runs with every `make test`; the soak
+# and long fuzzing are run by hand.
+harden: test-deps
+	bash tests/hardening/sanitize.sh
+	bash tests/hardening/faults.sh
+	bash tests/hardening/tsan.sh
+	bash tests/hardening/fuzz.sh 60
+
+check-long: test-deps
+	bash tests/hardening/soak.sh
+
+FUZZ_SECONDS ?= 1800
+fuzz: test-deps
+	bash tests/hardening/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-corrupt $(BUILD_DIR)-fuzz

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Everything under AddressSanitizer + UndefinedBehaviorSanitizer (float-cast-
+# overflow included, no recovery): the unit tests, the real program's
+# end-to-end checks, and whole captures at 60 and 144 fps and a two-pass loop.
+# Any report fails.
+source "$(dirname "$0")/lib.sh"
+
+tree="$prefix-asan"
+build_tree "$tree" all -DGLOWTESSERA_SANITIZE=ON || exit 1
+sanitizer_env
+
+(cd "$tree" && nice ctest -j 2 -E '^end_to_end$' --output-on-failure) && pass "unit tests" || fail "unit tests"
+no_reports "unit tests"
+(cd "$tree" && without_leak_check nice ctest -R '^end_to_end$' --output-on-failure) && pass "end to end" || fail "end to end"
+no_reports "end to end"
+
+capture=$(capture_tool "$tree")
+lastKeyStart=10577952
+
+# capture_run NAME ARGS...: a whole capture into $work/NAME.raw.
+capture_run() {
+  local name=$1
+  shift
+  nice "$capture" "$@" --raw "$work/$name.raw" 2>"$work/$name.err"
+  local status=$?
+  [ "$status" = 0 ] && pass "capture $*: status 0" || { fail "capture $*: status $status"; cat "$work/$name.err"; }
+  no_reports "capture $*"
+}
+frames() { echo $(($(stat -c %s "$1") / 1024)); }
+
+for fps in 60 144; do
+  capture_run "run$fps" --fps "$fps"
+  want=$(frames_before "$lastKeyStart" "$fps")
+  got=$(frames "$work/run$fps.raw")
+  [ "$got" = "$want" ] && pass "$fps fps: $got frames, the whole script" || fail "$fps fps: $got frames, want $want"
+done
+
+# The first pass of a loop is the whole run, and a second pass follows it.
+capture_run loop --fps 60 --loop 2
+single=$(frames "$work/run60.raw")
+looped=$(frames "$work/loop.raw")
+cmp -s -n "$((single * 1024))" "$work/loop.raw" "$work/run60.raw" && pass "loop: first pass equals the whole run" ||
+  fail "loop: first pass differs from the whole run"
+[ "$looped" -ge $((2 * single - 1)) ] && [ "$looped" -le $((2 * single + 1)) ] && pass "loop: $looped frames, two passes" ||
+  fail "loop: $looped frames for two passes of $single"
+
+verdict

@@ -449,7 +449,7 @@ TEST(CaptureFailure, InterruptedRunRemovesItsTemporaryFiles) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(pid, SIGTERM);
   const ProgramRun run = finish(pid, streams / "out", streams / "err");
-  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"png"}) << "no a.raw, no temporary file";
 }
 

@@ -52,7 +52,9 @@ struct PassReport {
 using PassObserver = std::function<void(const PassReport&)>;
 
 // Thrown out of the loop when SIGINT or SIGTERM arrives.
-struct CaptureInterrupted {};
+struct CaptureInterrupted {
+  int signal;
+};
 
 // Runs the script from key 0 until its last end and hands every frame
 // inside the bar range to sink. Returns the number of frames emitted.

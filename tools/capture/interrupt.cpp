@@ -8,9 +8,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopSignal = 0;
 
-void requestStop(int) { stopRequested = 1; }
+void requestStop(int signal) { stopSignal = signal; }
 
 }  // namespace
 
@@ -22,4 +22,4 @@ void watchInterrupts() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool interruptRequested() { return stopRequested != 0; }
+int pendingInterrupt() { return stopSignal; }

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   } catch (const OutputError& error) {
     std::fprintf(stderr, "\n%s: %s\n", programName, error.what());
     return 1;
-  } catch (const CaptureInterrupted&) {
-    std::fprintf(stderr, "\n%s: interrupted; nothing was written\n", programName);
-    return 130;
+  } catch (const CaptureInterrupted& interrupt) {
+    std::fprintf(stderr, "\n%s: interrupted; unfinished outputs removed\n", programName);
+    return 128 + interrupt.signal;  // as the shell reports a process ended by that signal
   }
 }

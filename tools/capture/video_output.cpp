@@ -69,8 +69,8 @@ VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, Vid
 VideoOutput::~VideoOutput() {
   if (encoder_ < 0) return;
   video_.reset();
-  soundtrack_.reset();
   kill(encoder_, SIGTERM);
+  soundtrack_.reset();  // its writes fail at once now
   waitForProgram(encoder_);
 }
 

@@ -6,10 +6,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
+
+// Temporary files not renamed yet. The core ends the process with exit()
+// when a picture does not decode; they must not outlive it.
+std::set<std::string>& pendingTemporaries() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+void removePendingTemporaries() {
+  for (const std::string& path : pendingTemporaries()) unlink(path.c_str());
+}
+
+void rememberTemporary(const std::string& path) {
+  std::set<std::string>& paths = pendingTemporaries();  // built before the handler is registered
+  static const int registered = std::atexit(removePendingTemporaries);
+  (void)registered;
+  paths.insert(path);
+}
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -72,12 +92,15 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) failWithErrno(path_, "cannot write");
   tempPath_ = name.data();
+  rememberTemporary(tempPath_);
   fchmod(fd_, 0666 & ~processUmask());  // as a plain open() would have made it
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0 && fd_ != STDOUT_FILENO) close(fd_);
-  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  if (tempPath_.empty()) return;
+  unlink(tempPath_.c_str());
+  pendingTemporaries().erase(tempPath_);
 }
 
 void OutputFile::commit() {
@@ -86,5 +109,6 @@ void OutputFile::commit() {
   if (fd != STDOUT_FILENO && close(fd) != 0) failWithErrno(path_, "cannot write");
   if (tempPath_.empty()) return;
   if (rename(tempPath_.c_str(), path_.c_str()) != 0) failWithErrno(path_, "cannot create");
+  pendingTemporaries().erase(tempPath_);
   tempPath_.clear();
 }

@@ -28,8 +28,8 @@ class OutputFile {
   ~OutputFile();
 
   void write(const void* data, std::size_t size) { writeAll(fd_, data, size, path_); }
-  // Where the bytes really go, for a child process that writes the file.
-  const std::string& writePath() const { return tempPath_.empty() ? path_ : tempPath_; }
+  // The open file, for a child process that writes it.
+  int fd() const { return fd_; }
   const std::string& path() const { return path_; }
   void commit();
 

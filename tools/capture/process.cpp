@@ -20,14 +20,6 @@ namespace {
 
 constexpr int firstFreeFd = 10;
 
-// Moves fd to a number a child's dup2 cannot collide with.
-int lift(int fd) {
-  const int lifted = fcntl(fd, F_DUPFD_CLOEXEC, firstFreeFd);
-  close(fd);
-  if (lifted < 0) failWithErrno("a pipe", "cannot create");
-  return lifted;
-}
-
 bool isExecutableFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -69,10 +61,17 @@ void UniqueFd::reset() {
   fd_ = -1;
 }
 
+UniqueFd liftedDuplicate(int fd) {
+  const int lifted = fcntl(fd, F_DUPFD_CLOEXEC, firstFreeFd);
+  if (lifted < 0) failWithErrno("a descriptor", "cannot duplicate");
+  return UniqueFd(lifted);
+}
+
 Pipe makePipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) failWithErrno("a pipe", "cannot create");
-  return {UniqueFd(lift(fds[0])), UniqueFd(lift(fds[1]))};
+  const UniqueFd read(fds[0]), write(fds[1]);
+  return {liftedDuplicate(read.get()), liftedDuplicate(write.get())};
 }
 
 std::optional<std::string> findInPath(const std::string& program) {

@@ -29,7 +29,11 @@ struct Pipe {
   UniqueFd write;
 };
 
-// Both ends close on exec and sit above the numbers a child is given.
+// A close-on-exec copy of fd numbered above those a child is given, so that
+// handing it to the child cannot overwrite another descriptor first.
+UniqueFd liftedDuplicate(int fd);
+
+// Both ends lifted as above.
 Pipe makePipe();
 
 // The full path of an executable found in PATH.

@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr int soundtrackFd = 3;  // the child's descriptor for the PCM pipe
+// The child's descriptors for the PCM pipe and for the output file. The
+// file is handed over open rather than by name, so the encoder writes into
+// our temporary file even if that name is removed while it runs.
+constexpr int soundtrackFd = 3;
+constexpr int outputFd = 4;
 
 // The decoded soundtrack; a soundtrack without PCM still gives a silent track.
 DecodedAudio soundtrack() {
@@ -38,8 +42,7 @@ std::string requireFfmpeg() {
   return *ffmpeg;
 }
 
-std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels,
-                                         const std::string& outputPath) {
+std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels) {
   const std::string scale = format == VideoFormat::Mp4 ? "scale=512:512:flags=neighbor:out_color_matrix=bt709"
                                                        : "scale=512:512:flags=neighbor";
   std::vector<std::string> args = {
@@ -51,7 +54,7 @@ std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, 
       "-map", "0:v", "-map", "1:a", "-vf", scale};
   const std::vector<std::string> codecs = codecArguments(format);
   args.insert(args.end(), codecs.begin(), codecs.end());
-  args.push_back(outputPath);
+  args.push_back("/dev/fd/" + std::to_string(outputFd));
   return args;
 }
 
@@ -60,8 +63,9 @@ VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, Vid
   DecodedAudio audio = soundtrack();
   Pipe video = makePipe();
   Pipe pcm = makePipe();
-  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, audio.sampleRate, audio.channels, file_.writePath()),
-                          {{STDIN_FILENO, video.read.get()}, {soundtrackFd, pcm.read.get()}});
+  const UniqueFd output = liftedDuplicate(file_.fd());
+  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, audio.sampleRate, audio.channels),
+                          {{STDIN_FILENO, video.read.get()}, {soundtrackFd, pcm.read.get()}, {outputFd, output.get()}});
   video_ = std::move(video.write);
   soundtrack_ = std::make_unique<SoundtrackFeed>(std::move(audio), std::move(pcm.write));
 }

@@ -18,9 +18,8 @@
 std::string requireFfmpeg();
 
 // ffmpeg's arguments: 16 x 16 frames on standard input, PCM on descriptor 3,
-// scaled to 512 x 512 with sharp squares.
-std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels,
-                                         const std::string& outputPath);
+// scaled to 512 x 512 with sharp squares, written to descriptor 4.
+std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels);
 
 class VideoOutput final : public Output {
  public:

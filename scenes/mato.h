@@ -1,0 +1,10 @@
+// glowtessera: the worm flip-book that opens the demo.
+#pragma once
+
+#include <cstdint>
+
+#include "pixel/utils.h"
+
+void mato_init();
+void mato_play();
+void matorender(std::int64_t frame, Frame& buffer);

@@ -1,0 +1,12 @@
+// glowtessera: the end logos over the noise.
+#pragma once
+
+#include <cstdint>
+
+#include "pixel/utils.h"
+
+void end_logo1();
+void end_logo_fade();
+void end_logo2();
+void outro_fadeout();
+void end_logo_overlay(std::int64_t frame, Frame& buffer);

@@ -87,7 +87,7 @@ Image sphereTexture1() {
     t.paint([&](int x, int y) {
         const Nearest n = nearestSeeds(seeds, x + 0.5, y + 0.5);
         const double field = wrappedFractalNoise(n.seed->x, n.seed->y, 4, 2, 5);
-        const Rgba tile = ramp(palette, field * 0.8 + n.seed->value * 0.35 - 0.1);
+        const Rgba tile = ramp(palette, field * 1.2 + n.seed->value * 0.35 - 0.3);
         const double grout = smoothstep(0.5, 2.5, n.second - n.first);
         return scaled(tile, 0.55 + 0.45 * grout);
     });

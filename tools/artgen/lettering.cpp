@@ -61,8 +61,7 @@ Image titleStrip() {
     constexpr int kScale = 2;
     constexpr int kLeft = 12;  // the first letter slides in from the right edge of the grid
     constexpr int kTop = 1;
-    const std::string warmPart = "GLOW";
-    const Mask warm = textMask(warmPart, kScale);
+    const Mask warm = textMask("GLOW", kScale);
     const Mask cool = textMask("TESSERA", kScale);
     const int coolLeft = kLeft + warm.width() + kScale;  // one font column of spacing, scaled
 

@@ -22,16 +22,19 @@ Image storedForTunnel(Image designed) {
     return designed;
 }
 
-}  // namespace
+// Whether (x, y) lies in an odd square of a chequer of tileU x tileV tiles.
+bool inOddTile(int x, int y, int tileU, int tileV) { return ((x / tileU) + (y / tileV)) % 2 != 0; }
 
 // Chequer of glowing tiles: alternate squares take the two colours, each lit from its centre.
 Rgba glowingChequer(int x, int y, int tileU, int tileV, Rgba first, Rgba second, Rgba grout) {
-    const bool odd = ((x / tileU) + (y / tileV)) % 2 != 0;
+    const bool odd = inOddTile(x, y, tileU, tileV);
     const double edge = edgeDistance(x % tileU, y % tileV, tileU, tileV);
     const double reach = std::min(tileU, tileV) / 2.0;
     const double glow = 0.5 + 0.5 * smoothstep(1, reach, edge);
     return mix(grout, scaled(odd ? second : first, glow), smoothstep(0.5, reach / 6 + 1, edge));
 }
+
+}  // namespace
 
 Image tunnelTexture() {
     // Tiles 64 texels along the tunnel and 64 around it: near the rim of the screen a tile
@@ -56,7 +59,7 @@ Image planes1Texture() {
     const std::vector<Rgba> warm{hex(0xFF7828), hex(0xFF3C64), hex(0xC83CC8), hex(0xFFB428)};
     Image t = texture();
     t.paint([&](int x, int y) {
-        const bool light = ((x / kSquare) + (y / kSquare)) % 2 == 0;
+        const bool light = !inOddTile(x, y, kSquare, kSquare);
         const Rgba c = cyclicRamp(warm, y / 256.0 + (light ? 0.0 : 0.5));
         return light ? c : scaled(c, 0.3);
     });
@@ -69,7 +72,7 @@ Image planes2Texture() {
     Image t = texture();
     t.paint([&](int x, int y) {
         const int lx = x % kPanelU, ly = y % kPanelV;
-        const bool even = ((x / kPanelU) + (y / kPanelV)) % 2 == 0;
+        const bool even = !inOddTile(x, y, kPanelU, kPanelV);
         const Rgba panel = even ? hex(0x1E8CA0) : hex(0x3246C8);
         const double edge = edgeDistance(lx, ly, kPanelU, kPanelV);
         Rgba c = mix(hex(0x0A0E28), scaled(panel, 0.6 + 0.4 * smoothstep(2, 12, edge)), smoothstep(1, 4, edge));
@@ -115,7 +118,7 @@ Image wobbleTexture() {
     Image t = texture();
     t.paint([&](int x, int y) {
         const Rgba c = cyclicRamp(hues, x / 256.0);
-        const bool light = ((x / 64) + (y / 32)) % 2 == 0;
+        const bool light = !inOddTile(x, y, 64, 32);
         return light ? c : scaled(c, 0.3);
     });
     return t;

@@ -424,6 +424,7 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--loop", "two", "--raw", "-"},
       {"--video", "out.avi"},
       {"--raw"},
+      {"--raw", "--png", "frames"},
       {"--raw", "a", "--raw", "b"},
       {"--frobnicate", "--raw", "-"},
       {"frames.raw"},

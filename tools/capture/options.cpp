@@ -119,8 +119,10 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     if (handler == optionHandlers().end()) return failure("unknown option \"" + arg + "\"");
     if (seen[name]) return failure("--" + name + " is given twice");
     seen[name] = true;
-    if (eq == std::string::npos && i + 1 == argc) return failure("--" + name + " needs a value");
-    const std::string value = eq == std::string::npos ? argv[++i] : arg.substr(eq + 1);
+    const bool valueFollows = eq == std::string::npos;
+    if (valueFollows && (i + 1 == argc || std::string(argv[i + 1]).rfind("--", 0) == 0))
+      return failure("--" + name + " needs a value");
+    const std::string value = valueFollows ? argv[++i] : arg.substr(eq + 1);
     if (value.empty()) return failure("--" + name + " needs a value");
     const std::string error = handler->second(value, parsed.options);
     if (!error.empty()) return failure(error);

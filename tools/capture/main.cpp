@@ -17,14 +17,14 @@ constexpr const char* programName = "glowtessera-capture";
 
 CaptureSettings settingsFrom(const CaptureOptions& options) { return {options.fps, options.bars, options.loops}; }
 
-int capture(const CaptureOptions& options) {
+void capture(const CaptureOptions& options) {
   Outputs outputs(options);
-  ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
-  runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) { progress.update(report); });
-  progress.finish();
+  {
+    ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
+    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) { progress.update(report); });
+  }
   outputs.finish();
   outputs.commit();
-  return 0;
 }
 
 }  // namespace
@@ -42,12 +42,13 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as a write error instead
   watchInterrupts();
   try {
-    return capture(parsed.options);
+    capture(parsed.options);
+    return 0;
   } catch (const OutputError& error) {
-    std::fprintf(stderr, "\n%s: %s\n", programName, error.what());
+    std::fprintf(stderr, "%s: %s\n", programName, error.what());
     return 1;
   } catch (const CaptureInterrupted& interrupt) {
-    std::fprintf(stderr, "\n%s: interrupted; unfinished outputs removed\n", programName);
+    std::fprintf(stderr, "%s: interrupted; unfinished outputs removed\n", programName);
     return 128 + interrupt.signal;  // as the shell reports a process ended by that signal
   }
 }

@@ -53,6 +53,6 @@ void ProgressBar::draw(const PassReport& report, double seconds) {
   std::fflush(stderr);
 }
 
-void ProgressBar::finish() {
+ProgressBar::~ProgressBar() {
   if (enabled_) std::fprintf(stderr, "\r\x1b[K");
 }

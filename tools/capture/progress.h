@@ -10,10 +10,12 @@ class ProgressBar {
  public:
   // Silent unless standard error is a terminal.
   ProgressBar(int loops, std::int64_t lastBar);
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  // Clears the line, also when the run stops with an error.
+  ~ProgressBar();
 
   void update(const PassReport& report);
-  // Clears the line.
-  void finish();
 
  private:
   void draw(const PassReport& report, double seconds);

@@ -13,7 +13,9 @@ constexpr std::size_t batchBytes = 64 * frameByteCount;
 void RawOutput::write(const CapturedFrame& frame) {
   const auto bytes = littleEndianBytes(frame.pixels);
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  if (pending_.size() >= batchBytes) flush();
+  // A stream gets every frame at once: when the core stops the program (a
+  // picture that does not decode), all frames before it have been passed on.
+  if (file_.direct() || pending_.size() >= batchBytes) flush();
 }
 
 void RawOutput::flush() {

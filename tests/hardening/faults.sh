@@ -10,14 +10,12 @@
 source "$(dirname "$0")/lib.sh"
 ensure_display "$@"
 
-tree="$prefix-corrupt"
-flags=(-DGLOWTESSERA_SANITIZE=ON -DGLOWTESSERA_TESTS=OFF)
 sanitizer_env
 
 # The first name card, loaded by the set-up of the key at bar 17.
-build_tree "$tree" glowtessera-capture "${flags[@]}" -DGLOWTESSERA_CORRUPT_ASSET=n_name1_png || exit 1
+asan_build glowtessera-capture n_name1_png || exit 1
 fps=60
-nice "$(capture_tool "$tree")" --fps "$fps" --raw - >"$work/frames" 2>"$work/err"
+nice "$(capture_tool "$asan_tree")" --fps "$fps" --raw - >"$work/frames" 2>"$work/err"
 status=$?
 want=$(frames_before 1383936 "$fps")
 got=$(($(stat -c %s "$work/frames") / 1024))
@@ -28,13 +26,15 @@ grep -qx "n_name1.png: IDAT stream error" "$work/err" && pass "broken picture: l
   fail "broken picture: $got frames before the error, want $want"
 no_reports "broken picture"
 
-build_tree "$tree" glowtessera "${flags[@]}" -DGLOWTESSERA_CORRUPT_ASSET=mp3 || exit 1
-SDL_AUDIODRIVER=dummy without_leak_check "$tree/glowtessera" >"$work/out" 2>"$work/err"
+asan_build glowtessera mp3 || exit 1
+SDL_AUDIODRIVER=dummy without_leak_check "$asan_tree/glowtessera" >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" = 1 ] && pass "broken soundtrack: status 1" || fail "broken soundtrack: status $status"
 grep -q "^No audio" "$work/err" && [ "$(sed -n 2p "$work/out" | cut -c1-8)" = "Decoder:" ] &&
   pass "broken soundtrack: decoder line, then the No audio error" ||
   { fail "broken soundtrack: output was:"; cat "$work/out" "$work/err"; }
 no_reports "broken soundtrack"
+# Leave the tree embedding the real catalogue again.
+cmake -S "$root" -B "$asan_tree" -DGLOWTESSERA_CORRUPT_ASSET= >/dev/null
 
 verdict

@@ -63,4 +63,12 @@ ensure_display() {
   GLOWTESSERA_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" bash "$0" "$@"
 }
 
+# One AddressSanitizer tree serves every run: the corrupted-asset builds only
+# reassemble the embedded catalogue and relink. asan_build TARGETS [ASSET]
+# builds it with ASSET's bytes taken from tests/data/corrupt.png.
+asan_tree="$prefix-asan"
+asan_build() {
+  build_tree "$asan_tree" "$1" -DGLOWTESSERA_SANITIZE=ON -DGLOWTESSERA_CORRUPT_ASSET="${2:-}"
+}
+
 capture_tool() { echo "$1/tools/capture/glowtessera-capture"; }

@@ -5,16 +5,15 @@
 # Any report fails.
 source "$(dirname "$0")/lib.sh"
 
-tree="$prefix-asan"
-build_tree "$tree" all -DGLOWTESSERA_SANITIZE=ON || exit 1
+asan_build all || exit 1
 sanitizer_env
 
-(cd "$tree" && nice ctest -j 2 -E '^end_to_end$' --output-on-failure) && pass "unit tests" || fail "unit tests"
+(cd "$asan_tree" && nice ctest -j 2 -E '^end_to_end$' --output-on-failure) && pass "unit tests" || fail "unit tests"
 no_reports "unit tests"
-(cd "$tree" && without_leak_check nice ctest -R '^end_to_end$' --output-on-failure) && pass "end to end" || fail "end to end"
+(cd "$asan_tree" && without_leak_check nice ctest -R '^end_to_end$' --output-on-failure) && pass "end to end" || fail "end to end"
 no_reports "end to end"
 
-capture=$(capture_tool "$tree")
+capture=$(capture_tool "$asan_tree")
 lastKeyStart=10577952
 
 # capture_run NAME ARGS...: a whole capture into $work/NAME.raw.

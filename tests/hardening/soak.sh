@@ -6,14 +6,13 @@
 source "$(dirname "$0")/lib.sh"
 passes=${SOAK_PASSES:-20}
 
-tree="$prefix-asan"
-build_tree "$tree" glowtessera-capture -DGLOWTESSERA_SANITIZE=ON || exit 1
+asan_build glowtessera-capture || exit 1
 sanitizer_env
 # ASan keeps freed blocks in a quarantine (256 MB by default) before reusing
 # them, which would grow with every pass; a small one is full within the first
 # pass, so the peak measures the program itself.
 export ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=16"
-capture=$(capture_tool "$tree")
+capture=$(capture_tool "$asan_tree")
 
 # peak_kb PASSES: runs the loop and prints its peak resident memory in kB.
 peak_kb() {

@@ -65,7 +65,8 @@ TEST(TunnelScene, FarEndIsDarkInTheFirstFrame) {
   texture.fill(0xFFFFFFFF);
   Frame buffer{};
   tunnel_render(0, buffer);
-  EXPECT_LE(buffer[8 * 16 + 8] & 0xFF, 0x08u) << "the ray at the centre runs down the axis";
+  EXPECT_EQ(tmap[8 * 16 + 8].z, 0u) << "the ray at the centre runs down the axis";
+  EXPECT_EQ(buffer[8 * 16 + 8], 0u);
   EXPECT_EQ(buffer[0], 0x00FEFEFEu) << "the corner sees the wall close by";
 }
 

@@ -1,9 +1,8 @@
 // glowtessera: soft light spots, round or rayed.
 #include "scenes/flare.h"
 
-#include <cmath>
-
 #include "pixel/convert.h"
+#include "scenes/narrow_math.h"
 #include "scenes/noise.h"
 
 namespace {
@@ -17,7 +16,7 @@ void addGlow(const Flare& f, Frame& buffer, Weight weightAt) {
     for (int c = 0; c < 16; ++c) {
       const float dx = (f.x - 8.0f) + static_cast<float>(c - 8);
       const float dy = (f.y - 8.0f) + static_cast<float>(r - 8);
-      const float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+      const float d = sqrtNarrow(dx * dx + dy * dy);
       std::uint32_t& word = buffer[r * 16 + c];
       word = addRGB_fade(word, f.color, weightAt(dx, dy, d));
     }
@@ -31,7 +30,7 @@ std::uint32_t glowWeight(const Flare& f, float d, float k) {
 
 }  // namespace
 
-float gauss(float x, float k) { return static_cast<float>(std::exp(static_cast<double>(x * (-k * x)))); }
+float gauss(float x, float k) { return expNarrow(x * (-k * x)); }
 
 void render_flare(const Flare& f, Frame& buffer) {
   addGlow(f, buffer, [&f](float, float, float d) { return glowWeight(f, d, f.scale); });
@@ -42,10 +41,10 @@ void render_flare(const Flare& f, Frame& buffer) {
 void render_flare_beams(const Flare& f, float phi, float delta_a, Frame& buffer) {
   const float beamscale = 32.0f / (f.scale / 0.08f);
   addGlow(f, buffer, [&](float dx, float dy, float d) {
-    const float a = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+    const float a = atan2Narrow(dy, dx);
     const float u = (a + 3.1415927f) / 6.2831855f * beamscale + delta_a;
     const float n = noise2d(u, 0.0f);
-    const float s = static_cast<float>(std::cos(static_cast<double>(5.4f * n + phi)));
+    const float s = cosNarrow(5.4f * n + phi);
     const float k = ((s + 1.0f) * 0.5f * 0.2f + 0.8f) * n * 0.03f + f.scale;
     return glowWeight(f, d, k);
   });

@@ -4,11 +4,10 @@
 // travels left; later a dark band fades in and four name cards pass through it.
 #include "scenes/intro.h"
 
-#include <cmath>
-
 #include "pixel/convert.h"
 #include "pixel/postprocess.h"
 #include "scenes/mato.h"
+#include "scenes/narrow_math.h"
 #include "scenes/noise.h"
 #include "scenes/picture_words.h"
 
@@ -29,7 +28,7 @@ float n_xofs = 0;
 void horiz_flares() {
   for (int i = 0; i < 64; ++i) {
     const float fi = static_cast<float>(i);
-    const float wave = static_cast<float>(std::cos(static_cast<double>(fi * 0.5f)));
+    const float wave = cosNarrow(fi * 0.5f);
     fl[i] = Flare{fi * -6.0f, wave * 6.0f + 8.0f, 0.0f, 0xFFFFFF, 8.0f, 3.0f};
   }
   flash_maxint = 0.2f;
@@ -103,7 +102,7 @@ void intro_frame(std::int64_t frame, Frame& buffer) {
 
 void intro_name(Frame& buffer) {
   if (n_img.empty()) return;  // nothing to show before the first card
-  const float br = clampf(static_cast<float>(std::sin(static_cast<double>(0.015625f * n_xofs * 3.1415927f))));
+  const float br = clampf(sinNarrow(0.015625f * n_xofs * 3.1415927f));
   const std::uint32_t w = truncToUint32(255.0f * br);
   const int first = truncToInt32(n_xofs);
   for (int r = 0; r < 16; ++r) {

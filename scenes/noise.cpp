@@ -1,10 +1,9 @@
 // glowtessera: value noise and the noise screen.
 #include "scenes/noise.h"
 
-#include <cmath>
-
 #include "pixel/convert.h"
 #include "pixel/postprocess.h"
+#include "scenes/narrow_math.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ float lerp(float a, float b, float f) { return a * (1.0f - f) + b * f; }
 
 float noise2d(float x, float y) {
   // Floor, not truncation: -0.5 lies in the cell of -1.
-  const float floorx = static_cast<float>(std::floor(static_cast<double>(x)));
-  const float floory = static_cast<float>(std::floor(static_cast<double>(y)));
+  const float floorx = floorNarrow(x);
+  const float floory = floorNarrow(y);
   const float s = noise2f(floorx, floory);
   const float t = noise2f(floorx + 1.0f, floory);
   const float u = noise2f(floorx, floory + 1.0f);

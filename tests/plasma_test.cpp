@@ -15,11 +15,20 @@ void expectPixels(const Frame& buffer, std::initializer_list<PixelCase> cases) {
     EXPECT_EQ(buffer[c.row * 16 + c.column], c.want) << "row " << c.row << ", column " << c.column;
 }
 
-TEST(SinePlasma, FirstFrame) {
-  iso_plasma();
+// The frame drawn after the given number of calls since the set-up.
+template <typename SetUp, typename Effect>
+Frame frameAfter(SetUp setUp, Effect effect, int calls) {
+  setUp();
   Frame buffer{};
-  plasma(0, buffer);
-  expectPixels(buffer, {{0, 0, 0xFFB598D0}, {0, 15, 0xFF46B44E}, {15, 15, 0xFF9A7865}});
+  for (int i = 0; i <= calls; ++i) effect(0, buffer);
+  return buffer;
+}
+
+TEST(SinePlasma, FramesFromTheSetUp) {
+  expectPixels(frameAfter(iso_plasma, plasma, 0),
+               {{0, 0, 0xFFB598D0}, {0, 15, 0xFF46B44E}, {15, 15, 0xFF9A7865}, {7, 9, 0xFF57D686}});
+  expectPixels(frameAfter(iso_plasma, plasma, 37),
+               {{0, 0, 0xFFBD71DD}, {0, 15, 0xFF3D8F9F}, {15, 15, 0xFFA2BF7B}, {7, 9, 0xFF5DD2BC}});
 }
 
 TEST(SinePlasma, ChannelsStayWithinTheWaveRange) {
@@ -32,12 +41,27 @@ TEST(SinePlasma, ChannelsStayWithinTheWaveRange) {
   }
 }
 
-TEST(NoisePlasma, FirstFrame) {
-  perlin_plasma();
-  Frame buffer{};
-  noiseplasma(0, buffer);
-  // Row 15, column 0: blue held at 255 by the final clamp.
-  expectPixels(buffer, {{0, 0, 0xFF725E89}, {15, 0, 0xFFF3BCFF}});
+// These pixels change if any layer colour byte (0xFF812CCC, 0xFFAA995E,
+// 0xFF6081B3: the set-up's colours darkened to 80 %) is off by one.
+TEST(NoisePlasma, FramesFromTheSetUp) {
+  expectPixels(frameAfter(perlin_plasma, noiseplasma, 0),
+               {{0, 0, 0xFF725E89},
+                {15, 0, 0xFFF3BCFF},  // blue held at 255 by the final clamp
+                {7, 9, 0xFFAA84D4},
+                {15, 15, 0xFF45325A},
+                {8, 3, 0xFFFFEAFF},
+                {3, 12, 0xFF8869AB},
+                {12, 5, 0xFFFFCDFF},
+                {5, 1, 0xFFD2AFFD}});
+  expectPixels(frameAfter(perlin_plasma, noiseplasma, 37),
+               {{0, 0, 0xFF628693},
+                {15, 0, 0xFFA99BD6},
+                {7, 9, 0xFFF79DFF},
+                {15, 15, 0xFF44345E},
+                {8, 3, 0xFFFFE9FF},
+                {3, 12, 0xFFB561D1},
+                {12, 5, 0xFFC5AAF8},
+                {5, 1, 0xFFFFCBFF}});
 }
 
 TEST(Plasmas, AdvancePerCallWhateverTheFrameNumber) {

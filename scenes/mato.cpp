@@ -46,13 +46,7 @@ const std::array<const assets::Embedded*, lastFrame + 1> matoframes = {
 void mato_init() {
   matoframe = 0;
   mato_alpha = 1.0f;
-  setNoiseColours(0x505050, 0x101010);
-  setNoiseOffset(0.0f, 0.0f);
-  setNoiseScale(0.2f);
-  setNoiseDrift(0.0f, 0.0f, 0.0f);
-  flash_maxint = 0.0f;
-  fadeblack_intensity = 1.0f;
-  fadeblack_delta = -0.0125f;
+  fadeInDarkNoise(0.0f);  // held still
 }
 
 void mato_play() { ++matoframe; }

@@ -55,14 +55,18 @@ float noise2d(float x, float y) {
 
 // ---- The field ---------------------------------------------------------------
 
-void setNoiseColours(std::uint32_t colour1, std::uint32_t colour0) {
-  nc1 = colour1;
-  nc2 = colour0;
-}
-
-void setNoiseOffset(float x, float y) {
-  nx = x;
-  ny = y;
+void fadeInDarkNoise(float driftX) {
+  nc1 = 0x505050;
+  nc2 = 0x101010;
+  nx = 0.0f;
+  ny = 0.0f;
+  ns = 0.2f;
+  dnx = driftX;
+  dny = 0.0f;
+  dns = 0.0f;
+  flash_maxint = 0.0f;
+  fadeblack_intensity = 1.0f;
+  fadeblack_delta = -0.0125f;
 }
 
 void setNoiseScale(float scale) { ns = scale; }
@@ -76,15 +80,7 @@ void setNoiseDrift(float x, float y, float scale) {
 // ---- Noise screen ------------------------------------------------------------
 
 // Dark grey clouds drifting left, faded in from black.
-void hz_noise() {
-  setNoiseColours(0x505050, 0x101010);
-  setNoiseOffset(0.0f, 0.0f);
-  setNoiseScale(0.2f);
-  setNoiseDrift(0.04f, 0.0f, 0.0f);
-  flash_maxint = 0.0f;
-  fadeblack_intensity = 1.0f;
-  fadeblack_delta = -0.0125f;
-}
+void hz_noise() { fadeInDarkNoise(0.04f); }
 
 // Paints the field and moves it; the drift is per call, not per music time.
 void makenoise(std::int64_t, Frame& buffer) {

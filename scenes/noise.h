@@ -19,10 +19,10 @@ float noise2f(float x, float y);
 float noise2d(float x, float y);
 float lerp(float a, float b, float f);
 
-// The field makenoise draws: the colours shown where the noise is 1 and 0.
-void setNoiseColours(std::uint32_t colour1, std::uint32_t colour0);
-// Offset of the field, in lattice units.
-void setNoiseOffset(float x, float y);
+// The field makenoise draws: dark greys from its origin at 0.2 lattice units
+// per pixel, drifting driftX units per frame, faded in from black without a
+// beat flash.
+void fadeInDarkNoise(float driftX);
 // Lattice units per pixel.
 void setNoiseScale(float scale);
 // Added to the offset and the scale after every drawn frame.

@@ -159,15 +159,15 @@ TEST(IntroFlares, WormIsDrawnFullThenGoneAfterSeventeenCalls) {
     }
 
   for (int i = 1; i < 17; ++i) intro_flares_only(0, buffer);
-  // The eighteenth frame: the field has drifted 17 steps, the worm is gone.
-  float nx = 0;
-  for (int i = 0; i < 17; ++i) nx += 0.04f;
+  // The eighteenth frame: the field has drifted 0.68 cells, the worm is gone
+  // and the flares are still seven columns away from these.
   intro_flares_only(0, buffer);
-  setNoiseOffset(nx, 0.0f);
-  Frame drifted{};
-  makenoise(0, drifted);
-  for (int r = 0; r < 16; ++r)
-    for (int c = 0; c <= 3; ++c) EXPECT_EQ(buffer[r * 16 + c], drifted[r * 16 + c]) << "column " << c << ", row " << r;
+  const struct {
+    int column, row;
+    std::uint32_t want;
+  } noise[] = {{0, 0, 0xFF1F1F1F}, {0, 5, 0xFF171717}, {0, 10, 0xFF383838}, {0, 15, 0xFF333333},
+               {3, 0, 0xFF222222}, {3, 5, 0xFF232323}, {3, 10, 0xFF444444}, {3, 15, 0xFF303030}};
+  for (const auto& p : noise) EXPECT_EQ(buffer[p.row * 16 + p.column], p.want) << "column " << p.column << ", row " << p.row;
 }
 
 TEST(IntroFlares, SetUpsSteerThePostProcessing) {

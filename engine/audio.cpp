@@ -95,8 +95,10 @@ DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-SoundtrackFormat initAudioData() {
-  DecodedAudio decoded = decodeMp3(assets::mp3.data(), assets::mp3.size());
+SoundtrackFormat initAudioData() { return initAudioData(assets::mp3.data(), assets::mp3.size()); }
+
+SoundtrackFormat initAudioData(const std::uint8_t* data, std::size_t size) {
+  DecodedAudio decoded = decodeMp3(data, size);
   std::printf("Decoder: bitrate %d, samplerate %d\n", decoded.bitrateKbps, decoded.sampleRate);
   std::fflush(stdout);
   if (decoded.pcm.empty() || decoded.channels <= 0) {

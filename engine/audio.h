@@ -31,8 +31,9 @@ struct SoundtrackFormat {
   int channels;
 };
 
-// Decodes the embedded soundtrack into the playback buffer and prints the
-// decoder line. A soundtrack without any PCM stops the program (status 1).
+// Decodes a soundtrack (the embedded one by default) into the playback buffer
+// and prints the decoder line. One without any PCM stops the program (status 1).
+SoundtrackFormat initAudioData(const std::uint8_t* data, std::size_t size);
 SoundtrackFormat initAudioData();
 
 // Device format: bytes per sample frame = bits / 8 * channels.

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <string>
+#include <vector>
 
-#include "engine/assets.h"
 #include "pixel/postprocess.h"
 #include "scenes/intro.h"
 #include "scenes/mato.h"
 #include "scenes/noise.h"
+#include "test_pictures.h"
 
 namespace {
 
@@ -39,12 +39,6 @@ Frame nameAfter(int calls) {
   buffer.fill(dark);
   intro_name(buffer);
   return buffer;
-}
-
-Picture wormPage61() {
-  for (const assets::Embedded* file : assets::catalogue())
-    if (file->file == std::string("matokuva61.png")) return loadEmbed(*file);
-  return Picture();
 }
 
 TEST(IntroBand, AtZeroOnlyRowTwelveChanges) {
@@ -142,7 +136,7 @@ TEST(IntroFlares, FlaresMoveAndFlicker) {
 }
 
 TEST(IntroFlares, WormIsDrawnFullThenGoneAfterSeventeenCalls) {
-  const Picture page = wormPage61();
+  const Picture page = embeddedPicture("matokuva61.png");
   mato_init();
   for (int i = 0; i < 61; ++i) mato_play();
   Frame still{};

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 
-#include "engine/assets.h"
 #include "pixel/postprocess.h"
 #include "scenes/mato.h"
 #include "scenes/noise.h"
+#include "test_pictures.h"
 
 namespace {
 
@@ -14,10 +13,7 @@ namespace {
 Picture page(int number) {
   char name[32];
   std::snprintf(name, sizeof name, "matokuva%02d.png", number);
-  for (const assets::Embedded* file : assets::catalogue())
-    if (file->file == std::string(name)) return loadEmbed(*file);
-  ADD_FAILURE() << "no page " << name;
-  return Picture();
+  return embeddedPicture(name);
 }
 
 // The still background mato_init sets up.

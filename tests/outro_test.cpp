@@ -5,6 +5,7 @@
 #include "pixel/postprocess.h"
 #include "scenes/noise.h"
 #include "scenes/outro.h"
+#include "scenes/picture_words.h"
 
 namespace {
 
@@ -97,9 +98,7 @@ TEST(EndLogos, LogosComeFromTheirPictures) {
     Frame buffer{};
     for (int i = 0; i < 82; ++i) end_logo_overlay(0, buffer);
     for (int i = 0; i < 256; ++i) {
-      const Pixel16 p = art.at(i % 16, i / 16);
-      const std::uint32_t word = 0xFF000000u | (p.r >> 8) << 16 | (p.g >> 8) << 8 | (p.b >> 8);
-      EXPECT_EQ(buffer[i], blendARGB_fade(still[i], word, 255)) << c.file.file << " pixel " << i;
+      EXPECT_EQ(buffer[i], blendARGB_fade(still[i], opaqueWord(art, i % 16, i / 16), 255)) << c.file.file << " pixel " << i;
     }
   }
 }

@@ -2,12 +2,11 @@
 // 60 Hz clock: which set-up runs at which key and what state carries over.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "engine/assets.h"
 #include "engine/display.h"
 #include "pixel/postprocess.h"
+#include "scenes/picture_words.h"
 #include "test_frontend.h"
+#include "test_pictures.h"
 
 namespace {
 
@@ -22,13 +21,6 @@ constexpr int bandStart = 1773;
 constexpr int introFadeStart = 2410;
 constexpr int titleStart = 2437;
 constexpr int plasmaStart = 2659;
-
-Picture embedded(const char* file) {
-  for (const assets::Embedded* entry : assets::catalogue())
-    if (entry->file == std::string(file)) return loadEmbed(*entry);
-  ADD_FAILURE() << "no " << file;
-  return Picture();
-}
 
 // Each colour channel of a word, by position.
 std::uint32_t channel(std::uint32_t word, int shift) { return (word >> shift) & 0xFF; }
@@ -60,7 +52,7 @@ TEST_F(Script, WormFadesInFromBlack) {
 
 TEST_F(Script, WormPageFollowsTheMusic) {
   // Frame 100 (73500) lies in key 7: page 7 over the still noise, fade done.
-  const Picture page = embedded("matokuva07.png");
+  const Picture page = embeddedPicture("matokuva07.png");
   const struct {
     int index;
     std::uint32_t noise;
@@ -101,10 +93,9 @@ TEST_F(Script, IntroEndsInBlack) {
 }
 
 TEST_F(Script, TitleStartsFromItsFirstColumnUnfaded) {
-  const Picture title = embedded("title.png");
+  const Picture title = embeddedPicture("title.png");
   for (int i = 0; i < 256; ++i) {
-    const Pixel16 p = title.at(i % 16, i / 16);
-    const std::uint32_t want = 0xFF000000u | (p.r >> 8) << 16 | (p.g >> 8) << 8 | (p.b >> 8);
+    const std::uint32_t want = opaqueWord(title, i % 16, i / 16);
     EXPECT_EQ(frame(titleStart)[i], want) << "pixel " << i;
     // 0.66 columns per frame: still column 0 on the second frame, column 1 on the third.
     EXPECT_EQ(frame(titleStart + 1)[i], want) << "pixel " << i;

@@ -8,3 +8,6 @@
 void mato_init();
 void mato_play();
 void matorender(std::int64_t frame, Frame& buffer);
+
+// Lowers the worm's strength over the background by step, not below 0.
+void fadeMatoAlpha(float step);

@@ -26,16 +26,18 @@ deps:
 test-deps:
 	@sh tools/install-deps.sh test
 
-# Hardening (tests/hardening/): `harden` runs with every `make test`; the soak
-# and long fuzzing are run by hand.
+# Hardening (tests/hardening/): `harden` runs with every `make test`;
+# `check-long` runs the soak and ThreadSanitizer far longer, `fuzz` the fuzzers.
 harden: test-deps
 	bash tests/hardening/sanitize.sh
 	bash tests/hardening/faults.sh
 	bash tests/hardening/tsan.sh
+	bash tests/hardening/soak.sh
 	bash tests/hardening/fuzz.sh 60
 
 check-long: test-deps
-	bash tests/hardening/soak.sh
+	SOAK_PASSES=100 bash tests/hardening/soak.sh
+	TSAN_SECONDS=600 bash tests/hardening/tsan.sh
 
 FUZZ_SECONDS ?= 1800
 fuzz: test-deps

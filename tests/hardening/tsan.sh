@@ -18,7 +18,13 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 window=$(xdotool search --name '^glowtessera \(debug\)$' | head -n1)
-[ -n "$window" ] && pass "debug window is up" || fail "no debug window"
+if [ -z "$window" ]; then
+  fail "no debug window"
+  kill -KILL "$demo"
+  cat "$work/out" "$work/err"
+  exit 1
+fi
+pass "debug window is up"
 
 # Bursts of bar seeks forward (past the end too, which restarts), single seeks
 # back (from the first bar too, which wraps), and jumps to the start.

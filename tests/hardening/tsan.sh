@@ -2,7 +2,8 @@
 # The real program, debug build, under ThreadSanitizer on a virtual display
 # with SDL's dummy audio driver: for half a minute Right, Left and Home seek,
 # resynchronise and jump while the audio thread plays and publishes the
-# clock. Any report fails.
+# clock. Loop mode, so that passing the last key restarts instead of ending.
+# Any report fails.
 source "$(dirname "$0")/lib.sh"
 ensure_display "$@"
 
@@ -11,7 +12,7 @@ build_tree "$tree" glowtessera -DGLOWTESSERA_TSAN=ON -DGLOWTESSERA_DEBUG=ON -DGL
 sanitizer_env
 seconds=${TSAN_SECONDS:-30}
 
-SDL_AUDIODRIVER=dummy "$tree/glowtessera" >"$work/out" 2>"$work/err" &
+SDL_AUDIODRIVER=dummy "$tree/glowtessera" -loop >"$work/out" 2>"$work/err" &
 demo=$!
 for _ in $(seq 300); do
   grep -q "Playing demo" "$work/err" 2>/dev/null && break
@@ -26,19 +27,22 @@ if [ -z "$window" ]; then
 fi
 pass "debug window is up"
 
-# Bursts of bar seeks forward (past the end too, which restarts), single seeks
-# back (from the first bar too, which wraps), and jumps to the start.
+# Bursts of bar seeks forward, about 7 bars a round, so that the script is
+# crossed from end to end in 20 rounds and then past the end, which restarts
+# it; a seek back each round (from the first bar too, which wraps); a jump to
+# the start now and then.
 SECONDS=0
 round=0
 while [ "$SECONDS" -lt "$seconds" ] && kill -0 "$demo" 2>/dev/null; do
   round=$((round + 1))
-  for _ in $(seq $((round % 7 + 1))); do xdotool key --window "$window" Right; done
-  sleep 0.4
+  for _ in $(seq $((2 * (round % 7) + 2))); do xdotool key --window "$window" Right; done
+  sleep 0.3
   xdotool key --window "$window" Left
-  sleep 0.4
-  [ $((round % 5)) = 0 ] && xdotool key --window "$window" Home && sleep 0.2
+  sleep 0.3
+  [ $((round % 25)) = 0 ] && xdotool key --window "$window" Home && sleep 0.2
 done
-pass "$round rounds of keys over ${SECONDS}s"
+kill -0 "$demo" 2>/dev/null && pass "$round rounds of keys over ${SECONDS}s" ||
+  fail "the demo ended by itself after $round rounds of keys"
 
 xdotool key --window "$window" Escape
 for _ in $(seq 100); do

@@ -365,6 +365,22 @@ TEST(CaptureVideo, LosslessVideoShowsTheRawFrames) {
     for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(shown[n][i] & 0xFFFFFF, raw[n][i] & 0xFFFFFF) << "frame " << n;
 }
 
+// At 144 fps each frame brings little soundtrack with it: an encoder that
+// waited for seconds of soundtrack before taking more frames would stall the
+// run for good, so it runs under a time limit.
+TEST(CaptureVideo, HighFrameRateDoesNotStallTheEncoder) {
+  if (!hasProgram("ffmpeg") || !hasProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  ScratchDir dir;
+  const ProgramRun run = runProgram(
+      "timeout", {"-s", "KILL", "120", GLOWTESSERA_CAPTURE_TOOL, "--fps", "144", "--bars", "8:9", "--video",
+                  (dir / "fast.mkv").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto streams = probeStreams(dir / "fast.mkv");
+  ASSERT_EQ(streams.size(), 2u);
+  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  EXPECT_EQ(video.at("nb_read_frames"), std::to_string(framesBeforeTheEnd(144, 8, 9)));
+}
+
 // A missing ffmpeg stops the run before any output is opened; one that fails
 // is reported with how it ended, and neither leaves a file behind.
 TEST(CaptureVideo, EncoderProblemsExitWithStatus1AndLeaveNothing) {

@@ -45,13 +45,20 @@ std::string requireFfmpeg() {
 std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels) {
   const std::string scale = format == VideoFormat::Mp4 ? "scale=512:512:flags=neighbor:out_color_matrix=bt709"
                                                        : "scale=512:512:flags=neighbor";
-  std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+  // Both inputs are fully described, so the encoder must not probe them: it
+  // would wait for seconds of soundtrack that we only send along with the
+  // frames, while we wait for it to take frames from a full video pipe.
+  const std::vector<std::string> noProbe = {"-probesize", "32", "-analyzeduration", "0"};
+  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+  args.insert(args.end(), noProbe.begin(), noProbe.end());
+  args.insert(args.end(), {
       "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", "16x16", "-framerate", std::to_string(fps),
-      "-i", "pipe:0",
+      "-i", "pipe:0"});
+  args.insert(args.end(), noProbe.begin(), noProbe.end());
+  args.insert(args.end(), {
       "-f", "s16le", "-sample_rate", std::to_string(sampleRate), "-channels", std::to_string(channels),
       "-i", "pipe:" + std::to_string(soundtrackFd),
-      "-map", "0:v", "-map", "1:a", "-vf", scale};
+      "-map", "0:v", "-map", "1:a", "-vf", scale});
   const std::vector<std::string> codecs = codecArguments(format);
   args.insert(args.end(), codecs.begin(), codecs.end());
   args.push_back("/dev/fd/" + std::to_string(outputFd));

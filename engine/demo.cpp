@@ -1,0 +1,122 @@
+// glowtessera: start-up of the script, the frame loop, jumps and the end.
+#include "engine/demo.h"
+
+#include <cstdlib>
+
+#include "engine/audio.h"
+#include "engine/display.h"
+#include "pixel/postprocess.h"
+
+bool loopMode = false;
+
+namespace {
+
+FrontEnd* frontEnd = nullptr;
+
+std::int64_t timelinePos = 0;
+TimelineKey frameKey;
+TimelineKey lastKey;
+bool trigLoop = false;
+Frame pixelData{};  // never cleared: each effect finds the previous frame
+std::int64_t lastFrameNumber = 0;
+
+// Moves to the next key once the position has passed its start.
+void switchKey() {
+  const TimelineKey& next = timeline()[static_cast<std::size_t>(timelinePos) + 1];
+  if (!(sampleNum(next) < samplePos.load(std::memory_order_relaxed))) return;
+  ++timelinePos;
+  const TimelineKey& current = timeline()[static_cast<std::size_t>(timelinePos)];
+  if (!current.init) return;
+  current.init();
+  if (trigLoop) {
+    jumpTo(0);
+    trigLoop = false;
+  }
+}
+
+// Frames since the current key started, at the display's rate; the unsigned
+// 32-bit wrap is part of the formula.
+std::int64_t frameNumber(std::uint32_t position) {
+  const std::uint32_t keyStart = sampleNum(timeline()[static_cast<std::size_t>(timelinePos)]);
+  const std::uint32_t elapsed = position - keyStart;
+  return static_cast<std::int64_t>((actualFPS * elapsed) / 44100u);
+}
+
+// Seeks playback and makes the position the one actually sought.
+void seekAndSync(std::uint32_t target) {
+  frontEnd->seekTo(target);
+  samplePos.store(seekTarget(target), std::memory_order_relaxed);
+  reSync();
+}
+
+}  // namespace
+
+void setFrontEnd(FrontEnd& end) { frontEnd = &end; }
+
+void startTimeline() {
+  timelinePos = 0;
+  timeline()[0].init();
+  frameKey = timeline()[static_cast<std::size_t>(timelinePos)];
+  lastKey = frameKey;
+}
+
+void runFrame() {
+  switchKey();
+  const std::uint32_t position = samplePos.load(std::memory_order_relaxed);
+  frameKey = musPos(position);
+  lastFrameNumber = frameNumber(position);
+  timeline()[static_cast<std::size_t>(timelinePos)].effect(lastFrameNumber, pixelData);
+  flashOnBeat(0xFFFFFF, pixelData);
+  fadeWhite(pixelData);
+  fadeBlack(pixelData);
+  frontEnd->render(pixelData);
+  lastKey = frameKey;
+}
+
+bool beatSync() { return frameKey.step == 0 && lastKey.step == 3; }
+
+void jumpTo(std::int64_t key) {
+  const std::uint32_t start = sampleNum(timeline()[static_cast<std::size_t>(key)]);
+  samplePos.store(start, std::memory_order_relaxed);
+  frontEnd->seekTo(start);
+  timelinePos = key;
+  if (EffectInit init = timeline()[static_cast<std::size_t>(key)].init) init();
+}
+
+void end_demo() {
+  if (loopMode)
+    trigLoop = true;
+  else
+    exit_demo();
+}
+
+void exit_demo() {
+  frontEnd->exitDemo();
+  std::abort();  // a front end's exitDemo never returns
+}
+
+void nextBar() {
+  const std::uint32_t pos = samplePos.load(std::memory_order_relaxed);
+  seekAndSync(pos - pos % barSamples + barSamples);
+}
+
+void prevBar() {
+  const std::uint32_t pos = samplePos.load(std::memory_order_relaxed);
+  seekAndSync(pos - pos % barSamples - barSamples);
+}
+
+void reSync() {
+  timelinePos = 0;
+  const std::uint32_t pos = samplePos.load(std::memory_order_relaxed);
+  for (;;) {
+    const TimelineKey& next = timeline()[static_cast<std::size_t>(timelinePos) + 1];
+    if (!next.effect || !(sampleNum(next) < pos)) break;
+    ++timelinePos;
+  }
+  if (EffectInit init = timeline()[static_cast<std::size_t>(timelinePos)].init) init();
+}
+
+std::int64_t currentKeyIndex() { return timelinePos; }
+const TimelineKey& currentFrameKey() { return frameKey; }
+const Frame& framePixels() { return pixelData; }
+std::int64_t currentFrameNumber() { return lastFrameNumber; }

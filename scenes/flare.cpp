@@ -1,0 +1,51 @@
+// glowtessera: soft light spots, round or rayed.
+#include "scenes/flare.h"
+
+#include "pixel/convert.h"
+#include "scenes/narrow_math.h"
+#include "scenes/noise.h"
+
+namespace {
+
+// Adds f's colour to every pixel, weighted by weightAt(dx, dy, d): the offsets
+// of the pixel from the glow's centre and their length. Centres off the grid
+// still reach it with their tails.
+template <typename Weight>
+void addGlow(const Flare& f, Frame& buffer, Weight weightAt) {
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      const float dx = (f.x - 8.0f) + static_cast<float>(c - 8);
+      const float dy = (f.y - 8.0f) + static_cast<float>(r - 8);
+      const float d = sqrtNarrow(dx * dx + dy * dy);
+      std::uint32_t& word = buffer[r * 16 + c];
+      word = addRGB_fade(word, f.color, weightAt(dx, dy, d));
+    }
+  }
+}
+
+// Peak 255 * brightness; above 255 the blend saturates rather than clips here.
+std::uint32_t glowWeight(const Flare& f, float d, float k) {
+  return truncToUint32(gauss(d, k) * 255.0f * f.brightness);
+}
+
+}  // namespace
+
+float gauss(float x, float k) { return expNarrow(x * (-k * x)); }
+
+void render_flare(const Flare& f, Frame& buffer) {
+  addGlow(f, buffer, [&f](float, float, float d) { return glowWeight(f, d, f.scale); });
+}
+
+// Noise around the circle narrows the glow where it is high, leaving rays
+// where it is low; delta_a turns the pattern, phi changes the narrowing.
+void render_flare_beams(const Flare& f, float phi, float delta_a, Frame& buffer) {
+  const float beamscale = 32.0f / (f.scale / 0.08f);
+  addGlow(f, buffer, [&](float dx, float dy, float d) {
+    const float a = atan2Narrow(dy, dx);
+    const float u = (a + 3.1415927f) / 6.2831855f * beamscale + delta_a;
+    const float n = noise2d(u, 0.0f);
+    const float s = cosNarrow(5.4f * n + phi);
+    const float k = ((s + 1.0f) * 0.5f * 0.2f + 0.8f) * n * 0.03f + f.scale;
+    return glowWeight(f, d, k);
+  });
+}

@@ -1,0 +1,96 @@
+// glowtessera: value noise and the noise screen.
+#include "scenes/noise.h"
+
+#include "pixel/convert.h"
+#include "pixel/postprocess.h"
+#include "scenes/narrow_math.h"
+
+namespace {
+
+// ---- Hash constants ----------------------------------------------------------
+
+const std::uint32_t p_seed1 = 60493;
+const std::uint32_t p_seed2 = 19990303;
+const std::uint32_t p_seed3 = 1376312589;
+
+// ---- Noise screen state ------------------------------------------------------
+
+std::uint32_t nc1 = 0;
+std::uint32_t nc2 = 0;
+float ns = 0;
+float nx = 0;
+float ny = 0;
+float dns = 0;
+float dnx = 0;
+float dny = 0;
+
+}  // namespace
+
+// ---- Noise -------------------------------------------------------------------
+
+float noise2f(float x, float y) {
+  // Negative coordinates wrap to unsigned before the sum.
+  std::uint32_t n = truncToUint32(x) + 57u * truncToUint32(y);
+  n = (n << 13) ^ n;
+  const std::uint32_t nn = (n * (n * n * p_seed1 + p_seed2) + p_seed3) & 0x7FFFFFFFu;
+  return 1.0f - static_cast<float>(nn) * (1.0f / 2147483648.0f);
+}
+
+float lerp(float a, float b, float f) { return a * (1.0f - f) + b * f; }
+
+float noise2d(float x, float y) {
+  // Floor, not truncation: -0.5 lies in the cell of -1.
+  const float floorx = floorNarrow(x);
+  const float floory = floorNarrow(y);
+  const float s = noise2f(floorx, floory);
+  const float t = noise2f(floorx + 1.0f, floory);
+  const float u = noise2f(floorx, floory + 1.0f);
+  const float v = noise2f(floorx + 1.0f, floory + 1.0f);
+  const float fx = x - floorx;
+  const float fy = y - floory;
+  const float int1 = lerp(s, t, fx);
+  const float int2 = lerp(u, v, fx);
+  return lerp(int1, int2, fy);
+}
+
+// ---- The field ---------------------------------------------------------------
+
+void fadeInDarkNoise(float driftX) {
+  nc1 = 0x505050;
+  nc2 = 0x101010;
+  nx = 0.0f;
+  ny = 0.0f;
+  ns = 0.2f;
+  dnx = driftX;
+  dny = 0.0f;
+  dns = 0.0f;
+  flash_maxint = 0.0f;
+  fadeblack_intensity = 1.0f;
+  fadeblack_delta = -0.0125f;
+}
+
+void setNoiseScale(float scale) { ns = scale; }
+
+void setNoiseDrift(float x, float y, float scale) {
+  dnx = x;
+  dny = y;
+  dns = scale;
+}
+
+// ---- Noise screen ------------------------------------------------------------
+
+// Dark grey clouds drifting left, faded in from black.
+void hz_noise() { fadeInDarkNoise(0.04f); }
+
+// Paints the field and moves it; the drift is per call, not per music time.
+void makenoise(std::int64_t, Frame& buffer) {
+  for (int i = 0; i < 16; ++i) {
+    for (int j = 0; j < 16; ++j) {
+      const float value = clampf(noise2d(static_cast<float>(j) * ns + nx, static_cast<float>(i) * ns + ny));
+      buffer[i * 16 + j] = lerpRGB(nc1, nc2, value);
+    }
+  }
+  nx += dnx;
+  ny += dny;
+  ns += dns;
+}

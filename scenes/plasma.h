@@ -1,0 +1,13 @@
+// glowtessera: the sine plasma and the noise plasma.
+#pragma once
+
+#include <cstdint>
+
+#include "pixel/utils.h"
+
+void iso_plasma();
+void plasma_fadewhite();
+void perlin_plasma();
+void plasma_fadeblack();
+void plasma(std::int64_t frame, Frame& buffer);
+void noiseplasma(std::int64_t frame, Frame& buffer);

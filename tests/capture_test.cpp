@@ -1,0 +1,459 @@
+// glowtessera-capture, run as a program: what it writes and how it fails.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/timeline.h"
+#include "pixel/utils.h"
+
+#ifdef GLOWTESSERA_CAPTURE_TOOL
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t scriptEnd = 10577952;  // start of the last key
+constexpr std::uint32_t wormEnd = 651264;      // bar 8, where the intro takes over
+
+// ---------------------------------------------------------------- helpers
+
+struct ProgramRun {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh folder per test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "capture_test.XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~ScratchDir() { fs::remove_all(path_); }
+
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+  // Every name in the folder, hidden ones included.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
+    return found;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// The environment with PATH replaced.
+std::vector<std::string> environmentWithPath(const std::string& path) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::string(*entry).rfind("PATH=", 0) != 0) env.push_back(*entry);
+  env.push_back("PATH=" + path);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+pid_t start(const std::string& program, std::vector<std::string> args, const fs::path& outFile,
+            const fs::path& errFile, const std::optional<std::string>& path = std::nullopt) {
+  args.insert(args.begin(), program);
+  std::vector<std::string> env = path ? environmentWithPath(*path) : std::vector<std::string>();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, pointers(args).data(),
+                              path ? pointers(env).data() : environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+ProgramRun finish(pid_t pid, const fs::path& outFile, const fs::path& errFile) {
+  ProgramRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = readFile(outFile);
+  run.err = readFile(errFile);
+  return run;
+}
+
+// Runs program to its end; its standard output and error are kept apart
+// from the scratch folders the tests look into.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::optional<std::string>& path = std::nullopt) {
+  ScratchDir streams;
+  return finish(start(program, args, streams / "out", streams / "err", path), streams / "out", streams / "err");
+}
+
+ProgramRun runCapture(const std::vector<std::string>& args, const std::optional<std::string>& path = std::nullopt) {
+  return runProgram(GLOWTESSERA_CAPTURE_TOOL, args, path);
+}
+
+std::vector<Frame> framesOf(const std::string& bytes) {
+  std::vector<Frame> frames(bytes.size() / 1024);
+  for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
+    std::uint32_t word = 0;
+    for (std::size_t b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[4 * i + b])) << (8 * b);
+    frames[i / 256][i % 256] = word;
+  }
+  return frames;
+}
+
+// Position of frame pass n at fps, as the virtual clock runs it.
+std::uint32_t positionOf(std::uint64_t n, std::uint64_t fps) { return static_cast<std::uint32_t>(n * 44100 / fps); }
+
+// Frames in bars first to last among the passes whose position has not yet
+// passed the end; the pass after them ends the run.
+std::uint64_t framesBeforeTheEnd(std::uint64_t fps, std::int64_t first = 0, std::int64_t last = 129) {
+  std::uint64_t frames = 0;
+  for (std::uint64_t n = 0; positionOf(n, fps) <= scriptEnd; ++n) {
+    const std::int64_t bar = musPos(positionOf(n, fps)).bar;
+    frames += bar >= first && bar <= last;
+  }
+  return frames;
+}
+
+bool hasProgram(const std::string& name) { return runProgram(name, {"-version"}).status == 0; }
+
+// key=value lines of ffprobe, one map per stream.
+std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& file) {
+  const ProgramRun probe = runProgram("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                                                  "stream=codec_type,codec_name,width,height,r_frame_rate,"
+                                                  "nb_read_frames,duration,pix_fmt,sample_rate",
+                                                  "-of", "default=noprint_wrappers=0", file.string()});
+  std::vector<std::map<std::string, std::string>> streams;
+  std::istringstream lines(probe.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "[STREAM]") streams.emplace_back();
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos && !streams.empty()) streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return streams;
+}
+
+// The whole run at 60 fps, made once for the tests that compare against it.
+const std::string& wholeRunAt60() {
+  static const std::string bytes = [] {
+    ScratchDir dir;
+    EXPECT_EQ(runCapture({"--raw", (dir / "whole.raw").string()}).status, 0);
+    return readFile(dir / "whole.raw");
+  }();
+  return bytes;
+}
+
+// --------------------------------------------------------------- the runs
+
+TEST(CaptureRun, IsTheSameEveryTimeAndWritesOnlyFramesToStandardOutput) {
+  const ProgramRun again = runCapture({"--raw", "-"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(again.out == wholeRunAt60()) << "two runs differ";
+  EXPECT_EQ(again.err, "") << "no progress line when standard error is not a terminal";
+}
+
+// 121 fps is a rate at which rounding the clock up instead of down changes
+// how many frames the last bar gets.
+TEST(CaptureRun, EndsOnThePassThatGoesBeyondTheLastKey) {
+  EXPECT_EQ(wholeRunAt60().size(), framesBeforeTheEnd(60) * 1024);
+  const ProgramRun at144 = runCapture({"--fps", "144", "--raw", "-"});
+  EXPECT_EQ(at144.status, 0);
+  EXPECT_EQ(at144.out.size(), framesBeforeTheEnd(144) * 1024);
+  const ProgramRun lastBarAt121 = runCapture({"--fps", "121", "--bars", "129:129", "--raw", "-"});
+  EXPECT_EQ(lastBarAt121.out.size(), framesBeforeTheEnd(121, 129, 129) * 1024);
+}
+
+TEST(CaptureRun, StartsBlack) {
+  const std::vector<Frame> frames = framesOf(wholeRunAt60());
+  ASSERT_FALSE(frames.empty());
+  for (std::uint32_t word : frames[0]) EXPECT_EQ(word & 0xFFFFFF, 0u);
+}
+
+TEST(CaptureRun, BarsGiveTheMatchingSliceOfTheWholeRun) {
+  const std::vector<Frame> whole = framesOf(wholeRunAt60());
+  const std::pair<std::int64_t, std::int64_t> ranges[] = {{0, 0}, {7, 9}, {99, 99}, {128, 135}};
+  for (const auto& [first, last] : ranges) {
+    std::vector<Frame> slice;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+      const std::int64_t bar = musPos(positionOf(n, 60)).bar;
+      if (bar >= first && bar <= last) slice.push_back(whole[n]);
+    }
+    const std::string bars = std::to_string(first) + ":" + std::to_string(last);
+    const ProgramRun run = runCapture({"--bars", bars, "--raw", "-"});
+    EXPECT_EQ(run.status, 0) << bars;
+    EXPECT_FALSE(slice.empty()) << bars;
+    EXPECT_TRUE(framesOf(run.out) == slice) << "bars " << bars;
+  }
+}
+
+// Every pass of loop mode has as many frames as a run without it. The worm
+// scene's set-up writes all the state its frames depend on, so bars 0 to 7
+// repeat exactly; later scenes may differ, as the flare flicker, the
+// sunrise beams and the sine phase carry over from one pass to the next.
+TEST(CaptureRun, LoopModeRepeatsTheScriptKTimes) {
+  const std::vector<Frame> once = framesOf(wholeRunAt60());
+  const std::vector<Frame> looped = framesOf(runCapture({"--loop", "3", "--raw", "-"}).out);
+  ASSERT_EQ(looped.size(), 3 * once.size());
+  for (std::size_t pass = 1; pass < 3; ++pass)
+    for (std::size_t n = 0; positionOf(n, 60) < wormEnd; ++n)
+      EXPECT_TRUE(looped[pass * once.size() + n] == once[n]) << "pass " << pass + 1 << ", frame " << n;
+  EXPECT_TRUE(std::equal(once.begin(), once.end(), looped.begin())) << "the first pass is a plain run";
+}
+
+TEST(CaptureRun, LoopModeFiltersBarsInEveryPass) {
+  const ProgramRun barZero = runCapture({"--bars", "0:0", "--raw", "-"});
+  const ProgramRun looped = runCapture({"--bars", "0:0", "--loop", "2", "--raw", "-"});
+  EXPECT_EQ(looped.out, barZero.out + barZero.out);
+}
+
+// ------------------------------------------------------------ picture files
+
+// 8-bit red, green and blue of an opaque picture's pixel.
+std::uint32_t rgbAt(const Picture& picture, int x, int y) {
+  const Pixel16 p = picture.at(x, y);
+  return (p.r >> 8) << 16 | (p.g >> 8) << 8 | (p.b >> 8);
+}
+
+Picture decodeFile(const fs::path& file) {
+  const std::string bytes = readFile(file);
+  std::string error;
+  auto picture = decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &error);
+  EXPECT_TRUE(picture) << file << ": " << error;
+  return picture ? *picture : Picture();
+}
+
+// Whether picture shows frame as squares of cell pixels from (left, top).
+bool showsFrame(const Picture& picture, const Frame& frame, int left, int top, int cell) {
+  for (int y = 0; y < 16 * cell; ++y)
+    for (int x = 0; x < 16 * cell; ++x)
+      if (rgbAt(picture, left + x, top + y) != (frame[static_cast<std::size_t>(y / cell * 16 + x / cell)] & 0xFFFFFF))
+        return false;
+  return true;
+}
+
+TEST(CapturePng, WritesEveryFrameAsTheWindowShowsIt) {
+  ScratchDir dir;
+  const ProgramRun run = runCapture({"--bars", "8:8", "--raw", (dir / "bar8.raw").string(), "--png", (dir / "png").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Frame> frames = framesOf(readFile(dir / "bar8.raw"));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "png"), fs::directory_iterator())),
+            frames.size());
+  for (std::size_t n : {std::size_t{0}, frames.size() / 2, frames.size() - 1}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06zu.png", n);
+    const Picture picture = decodeFile(dir / "png" / name);
+    EXPECT_EQ(picture.width(), 512);
+    EXPECT_EQ(picture.height(), 512);
+    EXPECT_TRUE(showsFrame(picture, frames[n], 0, 0, 32)) << name;
+  }
+}
+
+// The scenes in order: every key with an effect but the worm's half-beat
+// steps (1 to 61) and the snares of bar 99 (91 to 105), which belong to the
+// scene before them.
+struct Scene {
+  std::size_t key, endKey;
+};
+
+std::vector<Scene> storyboardScenes() {
+  std::vector<Scene> scenes = {{0, 62}};
+  for (std::size_t key = 62; key <= 117; ++key) {
+    if (key >= 91 && key <= 105) continue;
+    scenes.push_back({key, key == 90 ? 106 : key + 1});
+  }
+  return scenes;
+}
+
+TEST(CaptureStoryboard, ShowsTheFrameNearestEachScenesMiddleInOrder) {
+  ScratchDir dir;
+  ASSERT_EQ(runCapture({"--storyboard", (dir / "board.png").string()}).status, 0);
+  const Picture board = decodeFile(dir / "board.png");
+  const std::vector<Frame> whole = framesOf(wholeRunAt60());
+  const std::vector<Scene> scenes = storyboardScenes();
+  ASSERT_EQ(scenes.size(), 42u);
+  EXPECT_EQ(board.width(), 4 + 7 * 68);
+  EXPECT_EQ(board.height(), 4 + 6 * 68);
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    const std::uint32_t start = sampleNum(timeline()[scenes[i].key]);
+    const std::uint32_t middle = start + (sampleNum(timeline()[scenes[i].endKey]) - start) / 2;
+    std::size_t nearest = 0;
+    for (std::size_t n = 1; n < whole.size(); ++n)
+      if (std::abs(std::int64_t{positionOf(n, 60)} - middle) < std::abs(std::int64_t{positionOf(nearest, 60)} - middle))
+        nearest = n;
+    const int left = 4 + static_cast<int>(i % 7) * 68, top = 4 + static_cast<int>(i / 7) * 68;
+    EXPECT_TRUE(showsFrame(board, whole[nearest], left, top, 4)) << "scene of key " << scenes[i].key;
+  }
+}
+
+// ------------------------------------------------------------------ video
+
+struct VideoCase {
+  const char* file;
+  const char* videoCodec;
+  const char* audioCodec;
+};
+
+TEST(CaptureVideo, HasTheRunsSizeRateLengthAndSoundtrack) {
+  if (!hasProgram("ffmpeg") || !hasProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::uint64_t frames = framesBeforeTheEnd(30, 8, 9);
+  for (const VideoCase& c : {VideoCase{"short.mp4", "h264", "aac"}, VideoCase{"short.mkv", "ffv1", "pcm_s16le"}}) {
+    ScratchDir dir;
+    const ProgramRun run = runCapture({"--fps", "30", "--bars", "8:9", "--video", (dir / c.file).string()});
+    ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+    const auto streams = probeStreams(dir / c.file);
+    ASSERT_EQ(streams.size(), 2u) << c.file;
+    const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+    const auto& audio = streams[0].at("codec_type") == "audio" ? streams[0] : streams[1];
+    EXPECT_EQ(video.at("codec_name"), c.videoCodec);
+    EXPECT_EQ(video.at("width"), "512");
+    EXPECT_EQ(video.at("height"), "512");
+    EXPECT_EQ(video.at("r_frame_rate"), "30/1");
+    EXPECT_EQ(video.at("nb_read_frames"), std::to_string(frames)) << c.file;
+    EXPECT_EQ(audio.at("codec_name"), c.audioCodec);
+    EXPECT_EQ(audio.at("sample_rate"), "44100");
+    if (std::string(c.videoCodec) == "h264") {
+      EXPECT_EQ(video.at("pix_fmt"), "yuv420p");
+      EXPECT_NEAR(std::stod(audio.at("duration")), frames / 30.0, 0.05) << "audio trimmed to the video";
+    }
+  }
+}
+
+// The lossless video, scaled back to 16 x 16, is the raw run.
+TEST(CaptureVideo, LosslessVideoShowsTheRawFrames) {
+  if (!hasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  ScratchDir dir;
+  const std::string mkv = (dir / "bars.mkv").string();
+  ASSERT_EQ(runCapture({"--bars", "8:8", "--video", mkv, "--raw", (dir / "bars.raw").string()}).status, 0);
+  const ProgramRun decoded = runProgram(
+      "ffmpeg", {"-v", "error", "-i", mkv, "-vf", "scale=16:16:flags=neighbor", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  std::vector<Frame> shown = framesOf(decoded.out);
+  std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
+  ASSERT_EQ(shown.size(), raw.size());
+  for (std::size_t n = 0; n < raw.size(); ++n)
+    for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(shown[n][i] & 0xFFFFFF, raw[n][i] & 0xFFFFFF) << "frame " << n;
+}
+
+// A missing ffmpeg stops the run before any output is opened; one that fails
+// is reported with how it ended, and neither leaves a file behind.
+TEST(CaptureVideo, EncoderProblemsExitWithStatus1AndLeaveNothing) {
+  ScratchDir emptyPath;
+  ScratchDir failingPath;
+  std::ofstream(failingPath / "ffmpeg") << "#!/bin/sh\nexit 3\n";
+  fs::permissions(failingPath / "ffmpeg", fs::perms::owner_all);
+  const std::pair<const ScratchDir*, const char*> cases[] = {{&emptyPath, "ffmpeg"}, {&failingPath, "exit status 3"}};
+  for (const auto& [path, message] : cases) {
+    ScratchDir dir;
+    const ProgramRun run = runCapture({"--raw", (dir / "a.raw").string(), "--video", (dir / "a.mp4").string()},
+                                      path->path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_TRUE(dir.names().empty()) << message;
+  }
+}
+
+// ------------------------------------------------------------------ failures
+
+TEST(CaptureFailure, UnwritableOutputsExitWithStatus1AndLeaveNothing) {
+  ScratchDir dir;
+  std::ofstream(dir / "file") << "not a folder";
+  const std::string inFile = (dir / "file" / "x").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--raw", (dir / "missing" / "a.raw").string()},
+      {"--raw", dir.path().string()},
+      {"--raw", inFile},
+      {"--png", inFile},
+      {"--png", (dir / "file").string()},
+      {"--storyboard", (dir / "missing" / "b.png").string()},
+      {"--raw", "/dev/full"},
+      {"--raw", (dir / "kept.raw").string(), "--storyboard", "/dev/full"},
+  };
+  for (const auto& args : cases) {
+    const ProgramRun run = runCapture(args);
+    EXPECT_EQ(run.status, 1) << args[1];
+    EXPECT_NE(run.err.find("cannot"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"file"}) << "left behind by " << args.back();
+  }
+}
+
+TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--fps", "60"},
+      {"--fps", "0", "--raw", "-"},
+      {"--fps", "1001", "--raw", "-"},
+      {"--fps", "6O", "--raw", "-"},
+      {"--fps", "-5", "--raw", "-"},
+      {"--fps=", "--raw", "-"},
+      {"--bars", "5", "--raw", "-"},
+      {"--bars", "9:3", "--raw", "-"},
+      {"--bars", "-1:3", "--raw", "-"},
+      {"--bars", "130:140", "--raw", "-"},
+      {"--loop", "1", "--raw", "-"},
+      {"--loop", "two", "--raw", "-"},
+      {"--video", "out.avi"},
+      {"--raw"},
+      {"--raw", "--png", "frames"},
+      {"--raw", "a", "--raw", "b"},
+      {"--frobnicate", "--raw", "-"},
+      {"frames.raw"},
+  };
+  for (const auto& args : cases) {
+    const ProgramRun run = runCapture(args);
+    std::string shown;
+    for (const std::string& arg : args) shown += arg + " ";
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+  }
+}
+
+TEST(CaptureFailure, InterruptedRunRemovesItsTemporaryFiles) {
+  ScratchDir dir;
+  ScratchDir streams;
+  const pid_t pid = start(GLOWTESSERA_CAPTURE_TOOL, {"--raw", (dir / "a.raw").string(), "--png", (dir / "png").string()},
+                          streams / "out", streams / "err");
+  ASSERT_GT(pid, 0);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(dir / "png" / "frame_000010.png") && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGTERM);
+  const ProgramRun run = finish(pid, streams / "out", streams / "err");
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"png"}) << "no a.raw, no temporary file";
+}
+
+}  // namespace
+
+#endif  // GLOWTESSERA_CAPTURE_TOOL

@@ -1,0 +1,20 @@
+// Small pictures built in a test, for texels and table entries that must be
+// visible whatever the art in assets/ looks like.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/assets.h"
+
+// An RGBA picture whose pixel (x, y) is rgba(x, y) = {r, g, b, a}.
+template <typename Fn>
+Picture syntheticPicture(int width, int height, Fn rgba) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(width * height * 4));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (std::uint8_t channel : std::array<std::uint8_t, 4>(rgba(x, y))) bytes.push_back(channel);
+  return Picture(width, height, 6, bytes);
+}

@@ -1,0 +1,56 @@
+// glowtessera-artgen: writes the demo's pictures into a folder, and optionally a contact sheet.
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "catalogue.h"
+#include "contact_sheet.h"
+#include "png_writer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: glowtessera-artgen --out DIR [--contact-sheet FILE.png]\n"
+    "Writes every picture the demo embeds into DIR (which must exist),\n"
+    "and optionally one review sheet of all of them.\n";
+
+struct Options {
+    std::string outDir;
+    std::string contactSheet;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--out") == 0 && hasValue)
+            options.outDir = argv[++i];
+        else if (std::strcmp(argv[i], "--contact-sheet") == 0 && hasValue)
+            options.contactSheet = argv[++i];
+        else
+            return false;
+    }
+    return !options.outDir.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        const auto art = artgen::allArtwork();
+        for (const auto& a : art)
+            artgen::writeFile(options.outDir + "/" + a.name + ".png", artgen::encodePng(a.image, a.colour));
+        if (!options.contactSheet.empty())
+            artgen::writeFile(options.contactSheet,
+                              artgen::encodePng(artgen::contactSheet(art), artgen::PngColour::Rgb));
+    } catch (const std::exception& e) {
+        std::cerr << "glowtessera-artgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// glowtessera-capture: how long a whole run of the script takes.
+//
+// Build and run:
+//   cmake --build build --target glowtessera-capture-bench
+//   ./build/tools/capture/glowtessera-capture-bench
+#include <benchmark/benchmark.h>
+
+#include "capture.h"
+#include "raw_output.h"
+
+namespace {
+
+// Looks at every frame so that nothing is optimised away, keeps none.
+class DiscardingSink final : public FrameSink {
+ public:
+  void write(const CapturedFrame& frame) override { benchmark::DoNotOptimize(frame.pixels[0]); }
+};
+
+// The frame loop alone: core, scenes and the virtual clock.
+void wholeRun(benchmark::State& state) {
+  const CaptureSettings settings{static_cast<std::uint32_t>(state.range(0)), std::nullopt, 1};
+  DiscardingSink sink;
+  std::uint64_t frames = 0;
+  for (auto _ : state) frames = runCapture(settings, sink);
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(wholeRun)->Arg(60)->Arg(144)->Unit(benchmark::kMillisecond);
+
+// What --raw /dev/null costs on top: byte order and writes.
+void wholeRunToRaw(benchmark::State& state) {
+  const CaptureSettings settings{60, std::nullopt, 1};
+  for (auto _ : state) {
+    RawOutput raw("/dev/null");
+    runCapture(settings, raw);
+    raw.finish();
+  }
+}
+BENCHMARK(wholeRunToRaw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+// glowtessera-capture: Ctrl-C and SIGTERM stop the capture cleanly.
+//
+// The frame loop polls the flag, so temporary files and the encoder are
+// cleaned up on the way out instead of being left behind.
+#include "interrupt.h"
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void requestStop(int signal) { stopSignal = signal; }
+
+}  // namespace
+
+void watchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = requestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int pendingInterrupt() { return stopSignal; }

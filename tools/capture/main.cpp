@@ -1,0 +1,54 @@
+// glowtessera-capture: renders the demo offline to raw frames, PNGs, a video
+// and a storyboard, driving the same core as the glowtessera program.
+#include <csignal>
+#include <cstdio>
+
+#include "capture.h"
+#include "engine/timeline.h"
+#include "interrupt.h"
+#include "options.h"
+#include "output_file.h"
+#include "outputs.h"
+#include "progress.h"
+
+namespace {
+
+constexpr const char* programName = "glowtessera-capture";
+
+CaptureSettings settingsFrom(const CaptureOptions& options) { return {options.fps, options.bars, options.loops}; }
+
+void capture(const CaptureOptions& options) {
+  Outputs outputs(options);
+  {
+    ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
+    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) { progress.update(report); });
+  }
+  outputs.finish();
+  outputs.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedCommandLine parsed = parseCaptureArgs(argc, argv);
+  if (parsed.help) {
+    std::fputs(captureUsage(), stdout);
+    return 0;
+  }
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n\n%s", programName, parsed.error.c_str(), captureUsage());
+    return 2;
+  }
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as a write error instead
+  watchInterrupts();
+  try {
+    capture(parsed.options);
+    return 0;
+  } catch (const OutputError& error) {
+    std::fprintf(stderr, "%s: %s\n", programName, error.what());
+    return 1;
+  } catch (const CaptureInterrupted& interrupt) {
+    std::fprintf(stderr, "%s: interrupted; unfinished outputs removed\n", programName);
+    return 128 + interrupt.signal;  // as the shell reports a process ended by that signal
+  }
+}

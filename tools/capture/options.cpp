@@ -1,0 +1,150 @@
+// glowtessera-capture: command-line parsing and checking.
+#include "options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <functional>
+#include <map>
+
+#include "engine/timeline.h"
+
+namespace {
+
+constexpr std::uint32_t maxFps = 1000;
+constexpr int maxLoops = 1000;
+
+// Strict decimal: digits only, nothing around them.
+std::optional<std::int64_t> parseCount(const std::string& text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, status] = std::from_chars(text.data(), end, value);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || status != std::errc() || stop != end)
+    return std::nullopt;
+  return value;
+}
+
+std::int64_t lastBar() { return musPos(sampleNum(timeline().back())).bar; }
+
+bool endsWith(std::string text, const std::string& suffix) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Each handler stores its value and returns an error text, empty when fine.
+using OptionHandler = std::function<std::string(const std::string& value, CaptureOptions& options)>;
+
+std::string setFps(const std::string& value, CaptureOptions& options) {
+  const auto fps = parseCount(value);
+  if (!fps || *fps < 1 || *fps > maxFps) return "--fps wants a whole number from 1 to 1000, not \"" + value + "\"";
+  options.fps = static_cast<std::uint32_t>(*fps);
+  return {};
+}
+
+std::string setBars(const std::string& value, CaptureOptions& options) {
+  const std::size_t colon = value.find(':');
+  const auto first = parseCount(value.substr(0, colon));
+  const auto last = colon == std::string::npos ? std::nullopt : parseCount(value.substr(colon + 1));
+  if (!first || !last || *first > *last) return "--bars wants A:B with whole numbers 0 <= A <= B, not \"" + value + "\"";
+  if (*first > lastBar()) return "--bars " + value + " starts after the demo's last bar, " + std::to_string(lastBar());
+  options.bars = BarRange{*first, *last};
+  return {};
+}
+
+std::string setLoops(const std::string& value, CaptureOptions& options) {
+  const auto loops = parseCount(value);
+  if (!loops || *loops < 2 || *loops > maxLoops) return "--loop wants a whole number from 2 to 1000, not \"" + value + "\"";
+  options.loops = static_cast<int>(*loops);
+  return {};
+}
+
+std::string setVideo(const std::string& value, CaptureOptions& options) {
+  if (endsWith(value, ".mp4"))
+    options.videoFormat = VideoFormat::Mp4;
+  else if (endsWith(value, ".mkv"))
+    options.videoFormat = VideoFormat::Mkv;
+  else
+    return "--video wants a file ending in .mp4 or .mkv, not \"" + value + "\"";
+  options.videoPath = value;
+  return {};
+}
+
+// A path option; the path is checked when the output is opened.
+OptionHandler setPath(std::string CaptureOptions::*field) {
+  return [field](const std::string& value, CaptureOptions& options) {
+    options.*field = value;
+    return std::string();
+  };
+}
+
+const std::map<std::string, OptionHandler>& optionHandlers() {
+  static const std::map<std::string, OptionHandler> handlers = {
+      {"fps", setFps},
+      {"bars", setBars},
+      {"loop", setLoops},
+      {"raw", setPath(&CaptureOptions::rawPath)},
+      {"png", setPath(&CaptureOptions::pngDir)},
+      {"video", setVideo},
+      {"storyboard", setPath(&CaptureOptions::storyboardPath)},
+  };
+  return handlers;
+}
+
+bool wantsOutput(const CaptureOptions& options) {
+  return !options.rawPath.empty() || !options.pngDir.empty() || !options.videoPath.empty() ||
+         !options.storyboardPath.empty();
+}
+
+ParsedCommandLine failure(std::string message) {
+  ParsedCommandLine parsed;
+  parsed.error = std::move(message);
+  return parsed;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
+  ParsedCommandLine parsed;
+  std::map<std::string, bool> seen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      parsed.help = true;
+      return parsed;
+    }
+    if (arg.rfind("--", 0) != 0) return failure("unexpected argument \"" + arg + "\"");
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    const auto handler = optionHandlers().find(name);
+    if (handler == optionHandlers().end()) return failure("unknown option \"" + arg + "\"");
+    if (seen[name]) return failure("--" + name + " is given twice");
+    seen[name] = true;
+    const bool valueFollows = eq == std::string::npos;
+    if (valueFollows && (i + 1 == argc || std::string(argv[i + 1]).rfind("--", 0) == 0))
+      return failure("--" + name + " needs a value");
+    const std::string value = valueFollows ? argv[++i] : arg.substr(eq + 1);
+    if (value.empty()) return failure("--" + name + " needs a value");
+    const std::string error = handler->second(value, parsed.options);
+    if (!error.empty()) return failure(error);
+  }
+  if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard");
+  return parsed;
+}
+
+const char* captureUsage() {
+  return "usage: glowtessera-capture [options] --raw FILE|--png DIR|--video FILE|--storyboard FILE ...\n"
+         "Plays the demo's script on a virtual clock, as fast as the machine allows, and\n"
+         "writes what the window would have shown.\n"
+         "\n"
+         "outputs (at least one; several at once are fine):\n"
+         "  --raw FILE|-       every frame as 256 little-endian 32-bit words (- for standard output)\n"
+         "  --png DIR          one 512x512 PNG per frame, DIR/frame_000000.png onwards\n"
+         "  --video FILE       .mp4 (H.264 and AAC) or .mkv (FFV1 and PCM) with the soundtrack, made by ffmpeg\n"
+         "  --storyboard FILE  one PNG with a thumbnail of every scene, in order\n"
+         "\n"
+         "options:\n"
+         "  --fps N            frames per second, 1 to 1000 (default 60)\n"
+         "  --bars A:B         keep only the frames of bars A to B; the script still runs from the start\n"
+         "  --loop K           play the script K times (2 to 1000), as the demo's loop mode does\n"
+         "  -h, --help         show this text\n";
+}

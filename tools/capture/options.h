@@ -1,0 +1,39 @@
+// glowtessera-capture: what the command line asks for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Bars A to B inclusive, as musical positions count them.
+struct BarRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+
+  bool contains(std::int64_t bar) const { return bar >= first && bar <= last; }
+};
+
+enum class VideoFormat { Mp4, Mkv };
+
+struct CaptureOptions {
+  std::uint32_t fps = 60;
+  std::optional<BarRange> bars;
+  int loops = 1;  // script passes; more than one runs the demo's loop mode
+  // An empty path means the output is not wanted.
+  std::string rawPath;  // "-" is standard output
+  std::string pngDir;
+  std::string videoPath;
+  VideoFormat videoFormat = VideoFormat::Mp4;
+  std::string storyboardPath;
+};
+
+struct ParsedCommandLine {
+  CaptureOptions options;
+  bool help = false;
+  std::string error;  // set when the arguments are unusable
+};
+
+// Reads the arguments after the program name: --name VALUE or --name=VALUE.
+ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv);
+
+const char* captureUsage();

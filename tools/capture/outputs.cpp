@@ -1,0 +1,28 @@
+// glowtessera-capture: every output the command line asks for, as one sink.
+#include "outputs.h"
+
+#include "png_output.h"
+#include "raw_output.h"
+#include "storyboard.h"
+#include "video_output.h"
+
+Outputs::Outputs(const CaptureOptions& options) {
+  const std::string ffmpeg = options.videoPath.empty() ? std::string() : requireFfmpeg();
+  if (!options.rawPath.empty()) outputs_.push_back(std::make_unique<RawOutput>(options.rawPath));
+  if (!options.pngDir.empty()) outputs_.push_back(std::make_unique<PngOutput>(options.pngDir));
+  if (!options.storyboardPath.empty()) outputs_.push_back(std::make_unique<StoryboardOutput>(options.storyboardPath));
+  if (!options.videoPath.empty())
+    outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps));
+}
+
+void Outputs::write(const CapturedFrame& frame) {
+  for (const auto& output : outputs_) output->write(frame);
+}
+
+void Outputs::finish() {
+  for (const auto& output : outputs_) output->finish();
+}
+
+void Outputs::commit() {
+  for (const auto& output : outputs_) output->commit();
+}

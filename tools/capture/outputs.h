@@ -1,0 +1,23 @@
+// glowtessera-capture: every output the command line asks for, as one sink.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "frame_sink.h"
+#include "options.h"
+
+class Outputs final : public Output {
+ public:
+  // Opens every requested output before any frame is made; throws
+  // OutputError when one cannot be written or ffmpeg is missing.
+  explicit Outputs(const CaptureOptions& options);
+
+  void write(const CapturedFrame& frame) override;
+  void finish() override;
+  // Puts every output in place; only after all of them have finished.
+  void commit() override;
+
+ private:
+  std::vector<std::unique_ptr<Output>> outputs_;
+};

@@ -1,0 +1,22 @@
+// glowtessera-capture: --raw, every frame as 1024 bytes.
+#include "raw_output.h"
+
+#include "frame_bytes.h"
+
+namespace {
+
+// Frames gathered before one write.
+constexpr std::size_t batchBytes = 64 * frameByteCount;
+
+}  // namespace
+
+void RawOutput::write(const CapturedFrame& frame) {
+  const auto bytes = littleEndianBytes(frame.pixels);
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  if (pending_.size() >= batchBytes) flush();
+}
+
+void RawOutput::flush() {
+  file_.write(pending_.data(), pending_.size());
+  pending_.clear();
+}

@@ -1,0 +1,99 @@
+// glowtessera-capture: --video, the run and its soundtrack encoded by ffmpeg.
+#include "video_output.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "engine/assets.h"
+#include "frame_bytes.h"
+
+namespace {
+
+// The child's descriptors for the PCM pipe and for the output file. The
+// file is handed over open rather than by name, so the encoder writes into
+// our temporary file even if that name is removed while it runs.
+constexpr int soundtrackFd = 3;
+constexpr int outputFd = 4;
+
+// The decoded soundtrack; a soundtrack without PCM still gives a silent track.
+DecodedAudio soundtrack() {
+  DecodedAudio audio = decodeMp3(assets::mp3.data(), assets::mp3.size());
+  if (audio.channels <= 0 || audio.sampleRate <= 0) {
+    audio.channels = 2;
+    audio.sampleRate = 44100;
+    audio.pcm.clear();
+  }
+  return audio;
+}
+
+std::vector<std::string> codecArguments(VideoFormat format) {
+  if (format == VideoFormat::Mp4)
+    return {"-c:v", "libx264", "-crf", "16", "-pix_fmt", "yuv420p",
+            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+            "-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart", "-f", "mp4"};
+  return {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "pcm_s16le", "-f", "matroska"};
+}
+
+}  // namespace
+
+std::string requireFfmpeg() {
+  const auto ffmpeg = findInPath("ffmpeg");
+  if (!ffmpeg) throw OutputError("--video needs ffmpeg, and there is none in PATH (Debian: apt-get install ffmpeg)");
+  return *ffmpeg;
+}
+
+std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels) {
+  const std::string scale = format == VideoFormat::Mp4 ? "scale=512:512:flags=neighbor:out_color_matrix=bt709"
+                                                       : "scale=512:512:flags=neighbor";
+  std::vector<std::string> args = {
+      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+      "-f", "rawvideo", "-pixel_format", "bgr0", "-video_size", "16x16", "-framerate", std::to_string(fps),
+      "-i", "pipe:0",
+      "-f", "s16le", "-sample_rate", std::to_string(sampleRate), "-channels", std::to_string(channels),
+      "-i", "pipe:" + std::to_string(soundtrackFd),
+      "-map", "0:v", "-map", "1:a", "-vf", scale};
+  const std::vector<std::string> codecs = codecArguments(format);
+  args.insert(args.end(), codecs.begin(), codecs.end());
+  args.push_back("/dev/fd/" + std::to_string(outputFd));
+  return args;
+}
+
+VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, VideoFormat format, std::uint32_t fps)
+    : file_(path) {
+  DecodedAudio audio = soundtrack();
+  Pipe video = makePipe();
+  Pipe pcm = makePipe();
+  const UniqueFd output = liftedDuplicate(file_.fd());
+  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, audio.sampleRate, audio.channels),
+                          {{STDIN_FILENO, video.read.get()}, {soundtrackFd, pcm.read.get()}, {outputFd, output.get()}});
+  video_ = std::move(video.write);
+  soundtrack_ = std::make_unique<SoundtrackFeed>(std::move(audio), std::move(pcm.write));
+}
+
+VideoOutput::~VideoOutput() {
+  if (encoder_ < 0) return;
+  video_.reset();
+  kill(encoder_, SIGTERM);
+  soundtrack_.reset();  // its writes fail at once now
+  waitForProgram(encoder_);
+}
+
+void VideoOutput::write(const CapturedFrame& frame) {
+  soundtrack_->queue(frame.position, frame.nextPosition);
+  const auto bytes = littleEndianBytes(frame.pixels);
+  try {
+    writeAll(video_.get(), bytes.data(), bytes.size(), "ffmpeg's video pipe");
+  } catch (const OutputError&) {
+    finish();  // the encoder has stopped reading: report how it ended
+    throw;
+  }
+}
+
+void VideoOutput::finish() {
+  video_.reset();
+  const std::string soundtrackError = soundtrack_->close();
+  const std::string encoderEnd = waitForProgram(encoder_);
+  encoder_ = -1;
+  if (!encoderEnd.empty()) throw OutputError("ffmpeg failed (" + encoderEnd + ") writing " + file_.path());
+  if (!soundtrackError.empty()) throw OutputError(soundtrackError);
+}

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages glowtessera needs: "build" for the demo, "test"
+# for the generators and the whole test suite. As root it runs apt-get;
+# otherwise it prints the exact command to run and stops.
+set -e
+
+build_packages="build-essential cmake pkg-config libsdl2-dev libspng-dev libmpg123-dev"
+test_packages="$build_packages libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool x11-apps imagemagick libgl1-mesa-dri ffmpeg sox"
+
+case "${1:-build}" in
+  build) wanted=$build_packages ;;
+  test) wanted=$test_packages ;;
+  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+missing=""
+for pkg in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $pkg"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends $missing
+else
+  echo "glowtessera needs these packages; install them with:" >&2
+  echo "  sudo apt-get install$missing" >&2
+  exit 1
+fi

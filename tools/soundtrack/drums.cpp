@@ -73,7 +73,7 @@ void renderHat(const Note& hit, double seconds, double level, Stereo& out)
     const double decay = decayFactor(seconds);
     double envelope = level * hit.velocity;
     const PanGains pan = panGains(hit.pan);
-    const std::int64_t total = toFrames(seconds * 7.0);
+    const std::int64_t total = toFrames(seconds * 5.0);
     for (std::int64_t i = 0; i < total; ++i) {
         const double source = 0.6 * metal.tick() + 0.5 * noise.tick();
         out.add(hit.start + i, envelope * (high.tick(source) + 0.5 * band.tick(source)), pan);
@@ -150,8 +150,9 @@ void renderCrash(const Note& hit, Stereo& out)
     tune(highLeft, FilterShape::HighPass, 3800.0, 0.6);
     tune(highRight, FilterShape::HighPass, 3800.0, 0.6);
     double level = 0.22 * hit.velocity;
-    const double decay = decayFactor(0.9 + 0.8 * hit.tone);
-    const std::int64_t total = toFrames(7.0);
+    const double seconds = 0.9 + 0.8 * hit.tone;
+    const double decay = decayFactor(seconds);
+    const std::int64_t total = toFrames(seconds * 5.0);
     for (std::int64_t i = 0; i < total; ++i) {
         const double shimmer = 0.7 * metal.tick();
         out.add(hit.start + i, level * highLeft.tick(noiseLeft.tick() + shimmer),

@@ -12,8 +12,9 @@ namespace {
     throw std::invalid_argument(std::string(what) + ": \"" + std::string(text) + "\"");
 }
 
-// Reads a note letter with an optional sharp or flat from the front of `text`, returning its pitch class.
-int takePitchClass(std::string_view& text)
+// Reads a note letter with an optional sharp or flat from the front of `text`. Returns semitones
+// above C of the same octave: Cb is -1 and B# is 12.
+int takeNoteName(std::string_view& text)
 {
     static constexpr int kNatural[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (text.empty() || text[0] < 'A' || text[0] > 'G')
@@ -24,7 +25,7 @@ int takePitchClass(std::string_view& text)
         pitchClass += text[0] == '#' ? 1 : -1;
         text.remove_prefix(1);
     }
-    return (pitchClass + 12) % 12;
+    return pitchClass;
 }
 
 bool takePrefix(std::string_view& text, std::string_view prefix)
@@ -35,16 +36,16 @@ bool takePrefix(std::string_view& text, std::string_view prefix)
     return true;
 }
 
-int parseCount(std::string_view text)
+int parseNumber(std::string_view text)
 {
+    if (text.empty())
+        reject("missing number", text);
     int value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
             reject("bad number", text);
         value = value * 10 + (c - '0');
     }
-    if (text.empty() || value == 0)
-        reject("bad number", text);
     return value;
 }
 
@@ -53,28 +54,23 @@ int parseCount(std::string_view text)
 int parsePitch(std::string_view name)
 {
     std::string_view rest = name;
-    const int pitchClass = takePitchClass(rest);
-    // Octaves start at C: B#3 would be C4, so count from the letter's own octave.
-    return 12 * (parseCount(rest) + 1) + pitchClass;
+    const int semitones = takeNoteName(rest);
+    return 12 * (parseNumber(rest) + 1) + semitones;
 }
 
 Chord parseChord(std::string_view symbol)
 {
     std::string_view rest = symbol;
     Chord chord;
-    chord.root = takePitchClass(rest);
+    chord.root = (takeNoteName(rest) + 12) % 12;
     if (takePrefix(rest, "sus"))
         chord.intervals = {0, 5, 7};
-    else if (takePrefix(rest, "maj7"))
-        chord.intervals = {0, 4, 7, 11};
     else if (takePrefix(rest, "m"))
         chord.intervals = {0, 3, 7};
     else
         chord.intervals = {0, 4, 7};
     if (takePrefix(rest, "7"))
         chord.intervals.push_back(10);
-    else if (takePrefix(rest, "9"))
-        chord.intervals.push_back(14);
     if (!rest.empty())
         reject("unknown chord", symbol);
     return chord;
@@ -112,7 +108,9 @@ std::vector<MelodyNote> parseMelody(std::string_view text)
         const std::size_t colon = word.find(':');
         if (colon == std::string_view::npos)
             reject("expected pitch:steps", word);
-        const int length = parseCount(word.substr(colon + 1));
+        const int length = parseNumber(word.substr(colon + 1));
+        if (length == 0)
+            reject("empty note", word);
         if (word.substr(0, colon) != "-")
             notes.push_back({step, length, parsePitch(word.substr(0, colon))});
         step += length;

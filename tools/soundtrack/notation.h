@@ -14,7 +14,7 @@ struct Chord {
     std::vector<int> intervals;        // semitones above the root, root (0) first
 };
 
-// "Am", "F", "E7", "Esus", "Fmaj7", "Am9"; throws on anything else.
+// Triads such as "Am", "F", "Esus", optionally with a minor seventh ("E7"); throws on anything else.
 Chord parseChord(std::string_view symbol);
 
 // Chord tones, each placed at its lowest pitch at or above `lowest`, in ascending order.

@@ -44,6 +44,9 @@ constexpr std::string_view kAlpaca =
 constexpr std::string_view kBreakdownEcho =
     "-:16 | -:16 | A4:3 C5:3 E5:2 D5:3 C5:3 E5:2 | A4:16";
 
+// The night echoes the hook on a bell, far away.
+constexpr std::string_view kNightEcho = "-:16 | A4:3 C5:3 E5:2 D5:3 C5:3 E5:2 | -:16 | F5:6 E5:2 C5:8";
+
 // The outro's last two bars before the final chord: the theme's second and fourth bars.
 constexpr std::string_view kCadence = "F5:6 E5:2 C5:8 | D5:6 B4:2 D5:8";
 
@@ -193,6 +196,7 @@ const Phrase kPhrases[] = {
     {32, kThemeB, &Score::lead, 0.85, 0.5, 1.0, 0, 0},
     {44, kAlpaca, &Score::mallet, 0.8, 0.8, 0, 0, 0},
     {48, kBreakdownEcho, &Score::bell, 0.6, 0.35, 0, 0, 0},
+    {52, kNightEcho, &Score::bell, 0.35, 0.2, 0, 0, 0},
     {60, kSunrise, &Score::lead, 0.7, 0.25, 1.0, 0, 0},
     {60, kSunrise, &Score::bell, 0.4, 0.3, 0, 12, 0},
     {68, kThemeA, &Score::lead, 0.9, 0.55, 1.0, 0, 0},
@@ -425,18 +429,17 @@ void addDrop(Score& score)
 // Am with an added ninth, held and left to ring out; the bell rolls it upwards one sixteenth apart.
 void addFinalChord(Score& score)
 {
-    const Chord chord = parseChord("Am9");
     const std::int64_t length = at(kFinalBar + 1, 2) - at(kFinalBar);
-    for (const int pitch : voiceAbove(chord, 55)) {
+    for (const int pitch : {57, 60, 64, 71}) {  // A3 C4 E4 B4
         Note n = note(at(kFinalBar), length, pitch, 0.8);
         n.tone = 0.2;
         n.mod = 0.7;
         score.pad.push_back(n);
     }
-    Note root = note(at(kFinalBar), length, rootAbove(chord, 28), 0.7);
+    Note root = note(at(kFinalBar), length, 33, 0.7);  // A1
     root.tone = 0.0;
     score.bass.push_back(root);
-    const int rolled[] = {69, 72, 76, 83};
+    const int rolled[] = {69, 72, 76, 83};  // A4 C5 E5 B5
     for (int i = 0; i < 4; ++i) {
         Note n = note(at(kFinalBar, 0, i), length, rolled[i], 0.5);
         n.tone = 0.3;

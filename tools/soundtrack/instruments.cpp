@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace soundtrack {
 namespace {
@@ -32,6 +33,9 @@ private:
     double step_;
     double value_ = 0.0;
 };
+
+// A held note that does not fade until released.
+constexpr double kSustained = std::numeric_limits<double>::infinity();
 
 // Exponential ring-out of a struck or plucked sound; faster once the key is released.
 class Decay {
@@ -126,7 +130,7 @@ void renderBass(const Note& note, Stereo& out)
     sub.setFrequency(hz);
     stk::BiQuad low;
     AttackRamp attack(0.002);
-    Decay release(1e9, 0.012);
+    Decay release(kSustained, 0.012);
     double pluck = 1.0;
     const double pluckDecay = decayFactor(0.08);
     const double base = 90.0 + 700.0 * note.tone;

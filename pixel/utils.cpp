@@ -75,7 +75,9 @@ std::uint32_t lerpRGB(std::uint32_t color1, std::uint32_t color2, float u) {
   const float keep = 1.0f - u;
   return mapChannels(color1, color2, 0xFF, [keep, u](std::uint32_t c1, std::uint32_t c2) {
     const float mixed = static_cast<float>(c2) * keep + static_cast<float>(c1) * u;
-    return truncToUint32(mixed);
+    // A level pushed past 1 for a frame (snare hits at a low frame rate) must
+    // saturate, not spill into the neighbouring channel.
+    return truncToUint32(clampf8(mixed));
   });
 }
 

@@ -52,6 +52,21 @@ TEST_F(FrameLoop, StallTakesOneKeyPerFrame) {
   EXPECT_EQ(clock.frames.size(), 6u) << "every skipped key's effect still ran for a frame";
 }
 
+// The snare keys each add 0.1 to the white fade, which falls 0.01 per frame:
+// the level counts how many of their set-ups ran.
+TEST_F(FrameLoop, StalledKeysRunEachSetUpOnce) {
+  jumpTo(90);
+  fadewhite_intensity = 0;
+  const std::uint32_t late = sampleNum(timeline()[105]) + 10;
+  for (int k = 1; k <= 5; ++k) {
+    clock.frameAt(late);
+    EXPECT_EQ(currentKeyIndex(), 90 + k);
+    EXPECT_NEAR(fadewhite_intensity, 0.09f * static_cast<float>(k), 1e-5f) << "after snare key " << 90 + k;
+  }
+  fadewhite_intensity = 0;
+  fadewhite_delta = 0;
+}
+
 TEST_F(FrameLoop, KeyWithoutSetUpStillSwitches) {
   jumpTo(62);
   clock.frameAt(sampleNum(timeline()[63]) + 1);

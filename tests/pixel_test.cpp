@@ -30,6 +30,8 @@ TEST(ColourBlends, MatchTheirWorkedExamples) {
       {"lerpRGB 0.3", lerpRGB(0xFFFFFF, 0x000000, 0.3f), 0xFF4C4C4C},
       {"lerpRGB at 0 is the second", lerpRGB(0xFFFFFF, 0x123456, 0.0f), 0xFF123456},
       {"lerpRGB at 1 is the first", lerpRGB(0xFFFFFF, 0x123456, 1.0f), 0xFFFFFFFF},
+      {"lerpRGB past 1 saturates", lerpRGB(0xFFFFFF, 0x000000, 1.09f), 0xFFFFFFFF},
+      {"lerpRGB below 0 saturates", lerpRGB(0xFFFFFF, 0x102030, -0.5f), 0xFF000000},
       {"clamp8 over", clamp8(300), 255},
       {"clamp8 wrapped negative", clamp8(0xFFFFFF00), 255},
       {"clamp8 in range", clamp8(17), 17},

@@ -2,7 +2,7 @@
 //
 //   glowtessera-soundtrack OUTPUT.mp3   render, master, encode, check and write the MP3
 //   glowtessera-soundtrack --raw FILE   write the mastered PCM (float32 little-endian, interleaved
-//                                       stereo, kSongFrames frames) without encoding
+//                                       stereo, 10584576 frames) without encoding
 #include "master.h"
 #include "mix.h"
 #include "mp3.h"
@@ -87,7 +87,7 @@ int run(int argc, char** argv)
     stopwatch.report("render");
     const MasterReport mastering = master(song);
     stopwatch.report("master");
-    std::fprintf(stderr, "mix raised %.1f dB; the limiter takes at most %.1f dB\n", mastering.inputGainDb, -mastering.deepestLimitDb);
+    std::fprintf(stderr, "mix gain %.1f dB; the limiter takes at most %.1f dB\n", mastering.inputGainDb, -mastering.deepestLimitDb);
     if (raw) {
         writeRaw(song, argv[2]);
         return 0;

@@ -1,7 +1,7 @@
 // glowtessera: elementary functions the scenes take in double precision.
 //
 // Scene arithmetic is single precision, but sine, cosine, exponential, arc
-// tangent, floor and square root are evaluated in double on the widened
+// tangent, arc sine, floor and square root are evaluated in double on the widened
 // argument and narrowed at once; the last bit of many pixels depends on it.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 inline float sinNarrow(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 inline float cosNarrow(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+inline float asinNarrow(float a) { return static_cast<float>(std::asin(static_cast<double>(a))); }
 inline float expNarrow(float a) { return static_cast<float>(std::exp(static_cast<double>(a))); }
 inline float floorNarrow(float a) { return static_cast<float>(std::floor(static_cast<double>(a))); }
 inline float sqrtNarrow(float a) { return static_cast<float>(std::sqrt(static_cast<double>(a))); }

@@ -1,4 +1,5 @@
 // glowtessera: two flights between a pair of textured planes.
+#include "scenes/narrow_math.h"
 #include "scenes/planes.h"
 
 #include "pixel/postprocess.h"
@@ -101,16 +102,16 @@ void planes2_render(std::int64_t, Frame& buffer) {
   renderOnBlack(planes2_calc, buffer);
   copyNearFlares();
   camera.cam = camera.cam + camera.cam_delta;
-  camera.camrot.x = 0.1f * narrowSin(camera.camphase);
-  camera.camrot.z = 1.5707964f + 0.4f * narrowSin(0.3f * camera.camphase);
+  camera.camrot.x = 0.1f * sinNarrow(camera.camphase);
+  camera.camrot.z = 1.5707964f + 0.4f * sinNarrow(0.3f * camera.camphase);
   advanceFlight();
 }
 
 void planes_render(std::int64_t, Frame& buffer) {
   renderOnBlack(planes_calc, buffer);
   camera.cam = camera.cam + camera.cam_delta;
-  camera.cam_delta.x = 0.3f * narrowCos(0.7f * camera.camphase);
-  camera.camrot.y = 0.04f * narrowCos(0.35f * camera.camphase);
-  camera.camrot.z = 0.2f * narrowSin(camera.camphase);
+  camera.cam_delta.x = 0.3f * cosNarrow(0.7f * camera.camphase);
+  camera.camrot.y = 0.04f * cosNarrow(0.35f * camera.camphase);
+  camera.camrot.z = 0.2f * sinNarrow(camera.camphase);
   advanceFlight();
 }

@@ -11,8 +11,8 @@
 extern float planealt;
 extern float planealt_delta;
 
-// The first flight's per-frame copies of the flares within 256 units ahead
-// of the camera, shrunk and raised with their distance; never drawn.
+// The first flight's per-frame copies of the flares the camera has passed by
+// at most 256 units, shrunk and raised with that distance; never drawn.
 struct NearFlares {
   std::array<Flare, 64> fltmp;
   std::size_t count;

@@ -1,4 +1,5 @@
 // glowtessera: the inside of a textured sphere, two layers, slowly rolling.
+#include "scenes/narrow_math.h"
 #include "scenes/sphere.h"
 
 #include <cmath>
@@ -22,12 +23,12 @@ constexpr float pi = 3.1415927f;
 void advanceCameras() {
   camera.cam = camera.cam + camera.cam_delta;
   camera.camrot = camera.camrot + camera.camrot_delta;
-  camera.camrot.y = camera.camrot.y + 0.003f * narrowCos(0.35f * camera.camphase);
-  camera.camrot.z = camera.camrot.z + 0.017f * narrowSin(camera.camphase);
+  camera.camrot.y = camera.camrot.y + 0.003f * cosNarrow(0.35f * camera.camphase);
+  camera.camrot.z = camera.camrot.z + 0.017f * sinNarrow(camera.camphase);
   cam2 = cam2 + cam2_delta;
   cam2rot = cam2rot + cam2rot_delta;
-  cam2rot.y = cam2rot.y + 0.001f * narrowCos(0.25f * camera.camphase);
-  cam2rot.z = cam2rot.z + 0.013f * narrowSin(camera.camphase);
+  cam2rot.y = cam2rot.y + 0.001f * cosNarrow(0.25f * camera.camphase);
+  cam2rot.z = cam2rot.z + 0.013f * sinNarrow(camera.camphase);
   camera.camphase = camera.camphase + 0.02f;
 }
 
@@ -41,8 +42,8 @@ Tmap sphereHit(const Vec4& o, const Vec4& d) {
   const float c = ((o.x * o.x + o.y * o.y) + o.z * o.z) - radius * radius;
   const Vec4 inter = d * quadricHit(a, b, c) + o;
   const float len = std::sqrt((inter.x * inter.x + inter.y * inter.y) + inter.z * inter.z);
-  const float u = narrowAsin(inter.y / len) * 128.0f + 128.0f;
-  const float v = (narrowAtan2(inter.z, inter.x) * 256.0f) / pi;
+  const float u = asinNarrow(inter.y / len) * 128.0f + 128.0f;
+  const float v = (atan2Narrow(inter.z, inter.x) * 256.0f) / pi;
   const float z = cap255((std::fabs(inter.z) * 0.03125f) * 360.0f);
   return {tmapCoord(u), tmapCoord(v), tmapCoord(z)};
 }

@@ -1,4 +1,5 @@
 // glowtessera: the flight over the noise landscape and the sunrise.
+#include "scenes/narrow_math.h"
 #include "scenes/terrain.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ float terrain_height(std::int32_t i, std::int32_t j) {
 
 std::uint32_t haze_color(std::uint32_t y, float phase) {
   float f = 8.0f * phase;
-  float i = static_cast<float>(std::floor(static_cast<double>(f)));
+  float i = floorNarrow(f);
   if (i > 7.0f) i = 7.0f;
   f = f - i;
   const std::uint32_t keyframe = truncToUint32(i);
@@ -135,7 +136,7 @@ void terrain_render(std::int64_t frame, Frame& buffer) {
   }
   camera.cam = camera.cam + camera.cam_delta;
   // The heading sways with the key's frame number, not per call.
-  camera.camrot.x = narrowSin(static_cast<float>(frame) / 100.0f) * 0.1f;
+  camera.camrot.x = sinNarrow(static_cast<float>(frame) / 100.0f) * 0.1f;
   hazeoffset = clampf(0.0005f + hazeoffset);
   terrain_luminosity = clampf(0.001f + terrain_luminosity);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pixel/convert.h"
+#include "scenes/narrow_math.h"
 
 // --- State -----------------------------------------------------------------
 
@@ -13,15 +14,6 @@ Texels texture{};
 Texels stext1{};
 Texels stext2{};
 std::array<Tmap, 256> tmap{};
-
-// --- Maths -----------------------------------------------------------------
-
-float narrowSin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-float narrowCos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-float narrowAsin(float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }
-float narrowAtan2(float y, float x) {
-  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
-}
 
 void startCamera(const Vec4& camDelta, const Vec3& camrot, const Vec3& camrotDelta) {
   camera.cam = Vec4{0, 0, 0, 1};
@@ -73,9 +65,9 @@ void renderOnBlack(void (*calc)(), Frame& buffer) {
 // --- Rays ------------------------------------------------------------------
 
 Mat3 rotation(const Vec3& camrot) {
-  const float sH = narrowSin(camrot.x), cH = narrowCos(camrot.x);
-  const float sP = narrowSin(camrot.y), cP = narrowCos(camrot.y);
-  const float sR = narrowSin(camrot.z), cR = narrowCos(camrot.z);
+  const float sH = sinNarrow(camrot.x), cH = cosNarrow(camrot.x);
+  const float sP = sinNarrow(camrot.y), cP = cosNarrow(camrot.y);
+  const float sR = sinNarrow(camrot.z), cR = cosNarrow(camrot.z);
   return Mat3{{
       {cR * cH - (sR * sP) * sH, -sR * cP, cR * sH + (sR * sP) * cH},
       {sR * cH + (cR * sP) * sH, cR * cP, sR * sH - (cR * sP) * cH},

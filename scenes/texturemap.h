@@ -29,13 +29,6 @@ inline Vec4 operator-(const Vec4& a, const Vec4& b) { return {a.x - b.x, a.y - b
 inline Vec4 operator*(const Vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w}; }
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-// sin, cos, asin and atan2 run in double on the float argument and are
-// narrowed back at once.
-float narrowSin(float x);
-float narrowCos(float x);
-float narrowAsin(float x);
-float narrowAtan2(float y, float x);
-
 // ---------------------------------------------------------------------------
 // Camera, shared by the texture scenes and the landscape; each set-up writes
 // the values it needs.

@@ -1,4 +1,5 @@
 // glowtessera: two flights down textured tunnels, round and lobed.
+#include "scenes/narrow_math.h"
 #include "scenes/tunnel.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ Tmap cylinderHit(const Vec4& o, const Vec4& d, float radius, unsigned shift) {
   const Vec4 inter = d * t + o;
   const float u = std::fabs(inter.z) * 0.6f;
   // The absolute value mirrors the upper and lower halves of the wall.
-  const float v = std::fabs((narrowAtan2(inter.y, inter.x) * 256.0f) / pi);
+  const float v = std::fabs((atan2Narrow(inter.y, inter.x) * 256.0f) / pi);
   const float z = cap255(80000.0f / t);
   return {tmapCoord(u, shift), tmapCoord(v, shift), tmapCoord(z)};
 }
@@ -48,8 +49,8 @@ void advance() {
 // --- Mappings --------------------------------------------------------------
 
 float lobedRadius(const Vec4& dir) {
-  const float phi = std::fabs(narrowAtan2(dir.y, dir.x));
-  return std::fabs(narrowSin(2.5f * phi)) * 16.0f + 24.0f;
+  const float phi = std::fabs(atan2Narrow(dir.y, dir.x));
+  return std::fabs(sinNarrow(2.5f * phi)) * 16.0f + 24.0f;
 }
 
 Tmap tunnelHit(const Vec4& orig, const Vec4& dir) { return cylinderHit(orig, dir, 32.0f, 0); }
@@ -77,8 +78,8 @@ void tunnel_fadeout() { fadeblack_delta = 0.06f; }
 void tunnel_render(std::int64_t, Frame& buffer) {
   renderOnBlack(tunnel_calc, buffer);
   advance();
-  camera.camrot.x = 0.04f * narrowCos(camera.camphase);
-  camera.camrot.y = cosLerp(0, pi, camflip) + 0.04f * narrowSin(camera.camphase);
+  camera.camrot.x = 0.04f * cosNarrow(camera.camphase);
+  camera.camrot.y = cosLerp(0, pi, camflip) + 0.04f * sinNarrow(camera.camphase);
   camera.camphase = camera.camphase + 0.01f;
   camflip = clampf(camflip + camflip_delta);
 }
@@ -86,7 +87,7 @@ void tunnel_render(std::int64_t, Frame& buffer) {
 void tunnel2_render(std::int64_t, Frame& buffer) {
   renderOnBlack(tunnel_calc2, buffer);
   advance();
-  camera.camrot.x = 0.03f * narrowCos(camera.camphase);
-  camera.camrot.y = 0.07f * narrowSin(camera.camphase);
+  camera.camrot.x = 0.03f * cosNarrow(camera.camphase);
+  camera.camrot.y = 0.07f * sinNarrow(camera.camphase);
   camera.camphase = camera.camphase + 0.016f;
 }

@@ -1,4 +1,5 @@
 // glowtessera: a texture seen through a rippling lens.
+#include "scenes/narrow_math.h"
 #include "scenes/wobble.h"
 
 #include <cmath>
@@ -18,13 +19,13 @@ struct Waves {
 };
 
 Waves currentWaves() {
-  return {narrowSin(static_cast<float>(wobbleframe) * 0.00390625f),
-          narrowSin(5.0f * angle),
-          narrowCos(2.3f * angle),
-          narrowSin(3.0f * angle),
-          narrowCos(1.4f * angle),
-          narrowSin(0.6f * angle),
-          narrowCos(0.5f * angle)};
+  return {sinNarrow(static_cast<float>(wobbleframe) * 0.00390625f),
+          sinNarrow(5.0f * angle),
+          cosNarrow(2.3f * angle),
+          sinNarrow(3.0f * angle),
+          cosNarrow(1.4f * angle),
+          sinNarrow(0.6f * angle),
+          cosNarrow(0.5f * angle)};
 }
 
 float distance(float dx, float dy) { return std::sqrt(dy * dy + dx * dx); }
@@ -41,7 +42,7 @@ Tmap ripple(const Waves& w, int i, int j) {
   const float p = (0.015625f * y) * w.g +
                   ((((w.f * 4.0f + 4.0f) * 0.017453292f) * distance(xx_xdist, xx_ydist)) * 3.1425f) * 0.25f;
   const float q = ((distance(yy_xdist, yy_ydist) * 3.1425f) * 2.0f) / 35.0f + x / 35.0f;
-  return {tmapCoord(narrowSin(p) * 512.0f, 1), tmapCoord(narrowSin(q) * 128.0f, 1), 255};
+  return {tmapCoord(sinNarrow(p) * 512.0f, 1), tmapCoord(sinNarrow(q) * 128.0f, 1), 255};
 }
 
 }  // namespace

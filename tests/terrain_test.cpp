@@ -118,7 +118,6 @@ TEST(TerrainBars, RiseFromTheirRowByHeight) {
 }
 
 TEST(TerrainHeight, BothOctavesMeetAtTheLatticeOrigin) {
-  if (noise2f(0, 0) == 0.0f) GTEST_SKIP() << "the noise is not in yet";
   EXPECT_FLOAT_EQ(terrain_height(0, 0), 0.35910451f);
   EXPECT_EQ(terrain_height(0, 0), noise2f(0, 0));
 }

@@ -63,7 +63,7 @@ std::uint64_t runCapture(const CaptureSettings& settings, FrameSink& sink, const
       if (observer)
         observer({frontEnd.scriptPass(), frontEnd.clock().position(), currentFrameKey().bar, frontEnd.frames()});
       frontEnd.clock().advance();
-      if (const int signal = pendingInterrupt()) throw CaptureInterrupted{signal};
+      stopIfInterrupted();
     }
   } catch (const ScriptEnded&) {
   }

@@ -4,6 +4,8 @@
 // pass n after the last restart runs at sample frame n x 44100 / fps.
 #pragma once
 
+#include "interrupt.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,10 +53,6 @@ struct PassReport {
 
 using PassObserver = std::function<void(const PassReport&)>;
 
-// Thrown out of the loop when SIGINT or SIGTERM arrives.
-struct CaptureInterrupted {
-  int signal;
-};
 
 // Runs the script from key 0 until its last end and hands every frame
 // inside the bar range to sink. Returns the number of frames emitted.

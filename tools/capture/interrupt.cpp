@@ -23,3 +23,7 @@ void watchInterrupts() {
 }
 
 int pendingInterrupt() { return stopSignal; }
+
+void stopIfInterrupted() {
+  if (const int signal = pendingInterrupt()) throw CaptureInterrupted{signal};
+}

@@ -1,6 +1,8 @@
 // glowtessera-capture: files that appear under their name only when complete.
 #include "output_file.h"
 
+#include "interrupt.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +71,10 @@ void writeAll(int fd, const void* data, std::size_t size, const std::string& pat
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) {
+      stopIfInterrupted();  // a blocked write must not outlast Ctrl-C
+      continue;
+    }
     if (written < 0) failWithErrno(path, "cannot write");
     bytes += written;
     size -= static_cast<std::size_t>(written);

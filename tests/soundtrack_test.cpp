@@ -193,7 +193,7 @@ TEST(CommittedSoundtrack, IntroIsSoftUntilTheKickEntersAtBarEight)
 
 // ---------------------------------------------------------------- the generator
 
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
+[[maybe_unused]] std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
 {
     std::uint64_t hash = 14695981039346656037ull;
     for (const std::uint8_t byte : bytes)

@@ -7,6 +7,7 @@
 #include "scenes/mato.h"
 #include "scenes/noise.h"
 #include "test_pictures.h"
+#include "synthetic_picture.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ Frame patterned() {
 // A 64 x 16 card whose every pixel says where it is: red = column * 4,
 // green = row * 16, blue 200.
 Picture card() {
-  std::vector<std::uint8_t> rgba;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 64; ++x)
-      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 16), 200, 255});
-  return Picture(64, 16, 2, rgba);
+  return syntheticPicture(
+      64, 16, [](int x, int y) { return Rgba{std::uint8_t(x * 4), std::uint8_t(y * 16), 200, 255}; }, 2);
 }
 
 std::uint32_t cardWord(int x, int y) { return 0xFF000000u | (x * 4u) << 16 | (y * 16u) << 8 | 200u; }

@@ -7,6 +7,7 @@
 #include "scenes/kuva.h"
 #include "scenes/picture_words.h"
 #include "scenes/texturemap.h"
+#include "synthetic_picture.h"
 
 namespace {
 
@@ -15,11 +16,9 @@ constexpr std::uint32_t sentinel = 0x12345678;
 // An opaque RGB strip whose pixels say where they are: red = column & 0xFF,
 // green = column >> 8 | row << 4, blue 77.
 Picture strip(int width) {
-  std::vector<std::uint8_t> rgba;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < width; ++x)
-      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x & 0xFF), static_cast<std::uint8_t>(x >> 8 | y << 4), 77, 255});
-  return Picture(width, 16, 2, rgba);
+  return syntheticPicture(
+      width, 16, [](int x, int y) { return Rgba{std::uint8_t(x & 0xFF), std::uint8_t(x >> 8 | y << 4), 77, 255}; },
+      2);
 }
 
 std::uint32_t stripWord(int x, int y) {
@@ -83,10 +82,7 @@ TEST(Title, SetUpShowsTheTitleFromItsStart) {
 
 // An opaque alpaca whose row y has colour (205, 189, 145 - 4y).
 Picture rowsPicture() {
-  std::vector<std::uint8_t> rgba;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) rgba.insert(rgba.end(), {205, 189, static_cast<std::uint8_t>(145 - 4 * y), 255});
-  return Picture(16, 16, 6, rgba);
+  return syntheticPicture(16, 16, [](int, int y) { return Rgba{205, 189, std::uint8_t(145 - 4 * y), 255}; });
 }
 
 // What an opaque row y leaves in the buffer, whatever was under it.

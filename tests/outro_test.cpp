@@ -6,23 +6,21 @@
 #include "scenes/noise.h"
 #include "scenes/outro.h"
 #include "scenes/picture_words.h"
+#include "synthetic_picture.h"
 
 namespace {
 
 // A black 16 x 16 logo with white at (0, 0), grey 103 at (5, 0), grey 200 at
 // (10, 0) and grey 51 at (15, 15).
 Picture logo() {
-  std::vector<std::uint8_t> rgba(16 * 16 * 4, 0);
-  auto set = [&rgba](int x, int y, std::uint8_t v) {
-    std::uint8_t* p = &rgba[(y * 16 + x) * 4];
-    p[0] = p[1] = p[2] = v;
+  auto grey = [](int x, int y) -> std::uint8_t {
+    if (y == 0 && x == 0) return 255;
+    if (y == 0 && x == 5) return 103;
+    if (y == 0 && x == 10) return 200;
+    if (y == 15 && x == 15) return 51;
+    return 0;
   };
-  for (int i = 0; i < 256; ++i) rgba[i * 4 + 3] = 255;
-  set(0, 0, 255);
-  set(5, 0, 103);
-  set(10, 0, 200);
-  set(15, 15, 51);
-  return Picture(16, 16, 2, rgba);
+  return syntheticPicture(16, 16, [&grey](int x, int y) { return Rgba{grey(x, y), grey(x, y), grey(x, y), 255}; }, 2);
 }
 
 // The noise screen's field held still, so every frame has the same background.

@@ -6,6 +6,7 @@
 #include "pixel/postprocess.h"
 #include "scenes/kuva.h"
 #include "scenes/sine.h"
+#include "synthetic_picture.h"
 
 namespace {
 
@@ -15,18 +16,12 @@ constexpr float restHeights[4] = {1.0f, 4.5f, 8.0f, 11.5f};
 // A black 1024 x 16 greetings strip, optionally with a white column at x = 10
 // and one grey (90) pixel at (3, 5).
 Picture greetingsStrip(bool lettering) {
-  constexpr int width = 1024;
-  std::vector<std::uint8_t> rgba(width * 16 * 4, 0);
-  auto set = [&rgba](int x, int y, std::uint8_t v) {
-    std::uint8_t* p = &rgba[(y * width + x) * 4];
-    p[0] = p[1] = p[2] = v;
+  auto grey = [lettering](int x, int y) -> std::uint8_t {
+    if (lettering && x == 10) return 255;
+    if (lettering && x == 3 && y == 5) return 90;
+    return 0;
   };
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < width; ++x) rgba[(y * width + x) * 4 + 3] = 255;
-    if (lettering) set(10, y, 255);
-  }
-  if (lettering) set(3, 5, 90);
-  return Picture(width, 16, 2, rgba);
+  return syntheticPicture(1024, 16, [&grey](int x, int y) { return Rgba{grey(x, y), grey(x, y), grey(x, y), 255}; }, 2);
 }
 
 // Starts the scene and runs the given number of frames.

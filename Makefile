@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps test-deps clean harden check-long fuzz
+.PHONY: run test build deps test-deps clean harden check-long fuzz bench
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -43,5 +43,9 @@ FUZZ_SECONDS ?= 1800
 fuzz: test-deps
 	bash tests/hardening/fuzz.sh $(FUZZ_SECONDS)
 
+# Start-up time and peak memory against a bare SDL program (bench/startup.sh).
+bench: test-deps
+	bash bench/startup.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench

@@ -1,7 +1,10 @@
-// glowtessera: the soundtrack, decoded once, and the playback clock.
+// glowtessera: the decoded soundtrack and the playback clock.
 //
-// The whole MP3 is decoded at start-up; the device callback only copies bytes
-// and publishes where it is. That position, samplePos, is the demo's clock.
+// The soundtrack is decoded on a thread of its own from the very start of the
+// program, into one buffer reserved once, while the display starts. Playback
+// may begin as soon as a margin is decoded: the decoder runs hundreds of times
+// faster than the music. The device callback only copies the bytes decoded so
+// far and publishes where it is; that position, samplePos, is the demo's clock.
 #pragma once
 
 #include <atomic>
@@ -18,26 +21,48 @@ struct SoundtrackFormat {
   int channels;
 };
 
-// Decodes a soundtrack (the embedded one by default) into the playback buffer
-// and prints the decoder line. One without any PCM stops the program (status 1).
-SoundtrackFormat initAudioData(const std::uint8_t* data, std::size_t size);
-SoundtrackFormat initAudioData();
+// Starts decoding a soundtrack (the embedded one by default) into the playback
+// buffer on a thread of its own, once any decode still running has finished.
+// The data must stay valid until the decode ends.
+void startSoundtrackDecode();
+void startSoundtrackDecode(const std::uint8_t* data, std::size_t size);
+
+// Waits until a second of music is decoded (or all of it, if shorter), then
+// prints the decoder line, with the first frame's bit rate and sample rate. A
+// soundtrack without any PCM stops the program here (status 1).
+SoundtrackFormat awaitSoundtrackStart();
+// Waits until the whole soundtrack is decoded; returns its PCM length in bytes.
+std::size_t awaitSoundtrackEnd();
+
+// The playback buffer, filled front to back by one decoder thread while the
+// device may already play. restart forgets the data (after the decode still
+// running has finished); reserve allocates it once, append publishes decoded
+// bytes (what does not fit in the reservation is dropped), finish marks the end.
+void restartPlaybackData();
+void reservePlaybackData(std::size_t capacity);
+void appendPlaybackData(const std::uint8_t* pcm, std::size_t bytes);
+void finishPlaybackData();
+// All of restart, reserve, append and finish at once.
+void usePlaybackData(const std::vector<std::uint8_t>& pcm);
+// The bytes decoded so far, from the start of the soundtrack.
+const std::uint8_t* playbackBytes();
+std::size_t decodedPlaybackBytes();
 
 // Device format: bytes per sample frame = bits / 8 * channels.
 void setPlaybackFormat(int bitsPerSample, int channels);
 
-// The device callback's work: fills stream with the next bytes, wrapping at
-// the end of the data, then publishes samplePos.
+// The device callback's work: fills stream with the next decoded bytes,
+// wrapping at the end of the soundtrack once it is all decoded, then publishes
+// samplePos. Past what is decoded so far it plays silence and the clock holds.
 void OnAudioPlayback(void* userdata, std::uint8_t* stream, int length);
 
 // The position a seek really lands on: samples, or 0 when at or past the end.
+// Waits until that position is decoded, or the whole soundtrack is.
 std::uint32_t seekTarget(std::uint32_t samples);
 
 // Where seekTo moves playback: 0 when at or past the end. Call only while the
-// device is paused.
+// device is paused; waits as seekTarget does.
 void setPlaybackPosition(std::uint32_t samples);
 
-// The PCM that playback copies from, and where the next byte comes from.
-void usePlaybackData(std::vector<std::uint8_t> pcm);
-const std::vector<std::uint8_t>& playbackData();
+// Where the next byte comes from.
 std::int64_t playbackOffset();

@@ -59,31 +59,67 @@ DecoderHandle openDecoder(MemoryReader& reader) {
   return handle;
 }
 
+// The stream's length in sample frames from its frame headers, read ahead of
+// decoding; 0 when they give none.
+std::size_t scannedSampleFrames(mpg123_handle* mh) {
+  if (mpg123_scan(mh) != MPG123_OK) return 0;
+  const off_t frames = mpg123_length(mh);
+  return frames > 0 ? static_cast<std::size_t>(frames) : 0;
+}
+
+bool currentFormat(mpg123_handle* mh, Mp3Format& format) {
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  mpg123_frameinfo info{};
+  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || mpg123_info(mh, &info) != MPG123_OK)
+    return false;
+  format = {static_cast<int>(rate), channels, info.bitrate, info.layer};
+  return true;
+}
+
+// Collects the whole decode in memory, reserved once.
+class BufferSink : public Mp3Sink {
+ public:
+  explicit BufferSink(DecodedAudio& out) : out_(out) {}
+  void start(const Mp3Format&, std::size_t expectedBytes) override { out_.pcm.reserve(expectedBytes); }
+  void frame(const Mp3Format& format, const std::uint8_t* pcm, std::size_t bytes, std::size_t) override {
+    out_.pcm.insert(out_.pcm.end(), pcm, pcm + bytes);
+    out_.sampleRate = format.sampleRate;
+    out_.channels = format.channels;
+    out_.bitrateKbps = format.bitrateKbps;
+    out_.layer = format.layer;
+  }
+
+ private:
+  DecodedAudio& out_;
+};
+
 }  // namespace
 
-DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size) {
-  DecodedAudio out;
+void decodeMp3(const std::uint8_t* data, std::size_t size, Mp3Sink& sink) {
   MemoryReader reader{data, size, 0};
   DecoderHandle handle = openDecoder(reader);
-  if (!handle) return out;
+  if (!handle) return;
   mpg123_handle* mh = handle.get();
+  const std::size_t sampleFrames = scannedSampleFrames(mh);
+  bool started = false;
   for (;;) {
     off_t frameNum = 0;
     unsigned char* audio = nullptr;
     std::size_t bytes = 0;
     const int rc = mpg123_decode_frame(mh, &frameNum, &audio, &bytes);
     if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;  // the end, or nothing more to decode
-    if (bytes > 0) out.pcm.insert(out.pcm.end(), audio, audio + bytes);
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    mpg123_frameinfo info{};
-    if (mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK && mpg123_info(mh, &info) == MPG123_OK) {
-      out.sampleRate = static_cast<int>(rate);
-      out.channels = channels;
-      out.bitrateKbps = info.bitrate;
-      out.layer = info.layer;
-    }
+    Mp3Format format;
+    if (!currentFormat(mh, format)) continue;
+    if (!started) sink.start(format, sampleFrames * static_cast<std::size_t>(format.channels) * 2);
+    started = true;
+    sink.frame(format, audio, bytes, reader.pos);
   }
-  return out;
 }
 
+DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size) {
+  DecodedAudio out;
+  BufferSink sink(out);
+  decodeMp3(data, size, sink);
+  return out;
+}

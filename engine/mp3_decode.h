@@ -5,6 +5,29 @@
 #include <cstdint>
 #include <vector>
 
+struct Mp3Format {
+  int sampleRate = 0;
+  int channels = 0;
+  int bitrateKbps = 0;
+  int layer = 0;
+};
+
+// Receives a decode frame by frame, on the thread that decodes.
+class Mp3Sink {
+ public:
+  virtual ~Mp3Sink() = default;
+  // Once, before the first PCM: the first frame's format and how many PCM
+  // bytes the stream's frame headers add up to at that format.
+  virtual void start(const Mp3Format& format, std::size_t expectedBytes) = 0;
+  // One frame's interleaved signed 16-bit little-endian PCM (possibly none),
+  // its format, and how many bytes of the MP3 the decoder has read so far.
+  virtual void frame(const Mp3Format& format, const std::uint8_t* pcm, std::size_t bytes, std::size_t consumed) = 0;
+};
+
+// Decodes every MPEG audio frame in order, without resampling or gapless
+// trimming. Data that is not MP3 simply gives less or no PCM.
+void decodeMp3(const std::uint8_t* data, std::size_t size, Mp3Sink& sink);
+
 struct DecodedAudio {
   std::vector<std::uint8_t> pcm;  // interleaved signed 16-bit little-endian
   int sampleRate = 0;
@@ -13,7 +36,5 @@ struct DecodedAudio {
   int layer = 0;
 };
 
-// Decodes every MPEG audio frame in order, without resampling or gapless
-// trimming; the format fields come from the last decoded frame. Data that is
-// not MP3 simply gives less or no PCM.
+// The whole decode in one buffer; the format fields come from the last frame.
 DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/audio.h"
 #include "engine/cmdline.h"
 #include "engine/demo.h"
 #include "engine/sdl/sdl_frontend.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   const CommandLine commandLine = parseCommandLine(argc, argv, std::cerr);
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;
+  startSoundtrackDecode();  // while the display starts
 
   static SdlFrontEnd frontEnd;
   setFrontEnd(frontEnd);

@@ -13,7 +13,7 @@ constexpr Uint16 audioBuffer = 256;
 }  // namespace
 
 void initAudio() {
-  const SoundtrackFormat format = initAudioData();
+  const SoundtrackFormat format = awaitSoundtrackStart();
   spec.freq = format.sampleRate;
   spec.format = AUDIO_S16LSB;
   spec.channels = static_cast<Uint8>(format.channels);

@@ -10,7 +10,8 @@ void initDisplay();
 // Draws the frame as 16 x 16 squares of 32 x 32 pixels and presents it.
 void render(Frame buffer);
 
-// Decodes the soundtrack and opens the audio device, still paused.
+// Once a margin of the soundtrack is decoded (startSoundtrackDecode), opens
+// the audio device, still paused.
 void initAudio();
 void startAudio();
 // Pauses the device, moves playback, resumes.

@@ -1,36 +1,41 @@
 // Fuzzes the soundtrack's decoding step: any bytes give PCM that plays, or no
-// PCM at all, which start-up turns into the "No audio" error.
+// PCM at all, which start-up turns into the "No audio" error. The decode on
+// the playback thread gives the same bytes, up to what the headers reserved.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/mp3_decode.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // initAudioData prints the decoder line on every run.
+  // awaitSoundtrackStart prints the decoder line on every run.
   return std::freopen("/dev/null", "w", stdout) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const DecodedAudio decoded = decodeMp3(data, size);
-  // No PCM is the "No audio" case: initAudioData would stop start-up there.
+  // No PCM is the "No audio" case: awaitSoundtrackStart would stop start-up there.
   if (decoded.pcm.empty() || decoded.channels <= 0) return 0;
   if (decoded.channels > 2 || decoded.sampleRate <= 0 || decoded.pcm.size() % 2 != 0) std::abort();
 
-  const SoundtrackFormat format = initAudioData(data, size);
-  if (format.channels != decoded.channels || playbackData() != decoded.pcm) std::abort();
+  startSoundtrackDecode(data, size);
+  const SoundtrackFormat format = awaitSoundtrackStart();
+  const std::size_t length = awaitSoundtrackEnd();
+  if (length == 0 || length > decoded.pcm.size() || std::memcmp(playbackBytes(), decoded.pcm.data(), length) != 0)
+    std::abort();
 
   // Two device buffers from the middle of the data, wrapping if it is short.
   setPlaybackFormat(16, format.channels);
-  const std::uint32_t frames = static_cast<std::uint32_t>(decoded.pcm.size() / (2u * format.channels));
+  const std::uint32_t frames = static_cast<std::uint32_t>(length / (2u * format.channels));
   setPlaybackPosition(frames / 2);
   std::vector<std::uint8_t> stream(256u * 2u * format.channels);
   for (int block = 0; block < 2; ++block) {
     OnAudioPlayback(nullptr, stream.data(), static_cast<int>(stream.size()));
-    if (playbackOffset() < 0 || playbackOffset() >= static_cast<std::int64_t>(decoded.pcm.size())) std::abort();
+    if (playbackOffset() < 0 || playbackOffset() >= static_cast<std::int64_t>(length)) std::abort();
   }
   return 0;
 }

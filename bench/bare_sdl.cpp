@@ -2,7 +2,9 @@
 // the demo's window can do. It opens the same 512 x 512 window, the same
 // accelerated vsync renderer and the same audio device (playing silence),
 // presents a frame, starts the device and prints the demo's line; then it
-// presents frames until it is closed, as the demo does. Not part of the demo.
+// draws frames of 16 x 16 coloured squares until it is closed, as the demo's
+// display does (the GL driver's shader compiler pages count towards memory
+// alike). Not part of the demo.
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,6 +13,19 @@
 namespace {
 
 void silence(void*, Uint8* stream, int length) { std::memset(stream, 0, static_cast<std::size_t>(length)); }
+
+// A grid of squares whose colours move from frame to frame.
+void drawGrid(SDL_Renderer* renderer, unsigned frame) {
+  SDL_RenderClear(renderer);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(x * 16 + frame), static_cast<Uint8>(y * 16), 128, 255);
+      const SDL_Rect cell{x * 32, y * 32, 32, 32};
+      SDL_RenderFillRect(renderer, &cell);
+    }
+  }
+  SDL_RenderPresent(renderer);
+}
 
 int fail() {
   std::fprintf(stderr, "%s\n", SDL_GetError());
@@ -36,8 +51,8 @@ int main(int, char**) {
   spec.callback = silence;
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
   if (device == 0) return fail();
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
+  unsigned frame = 0;
+  drawGrid(renderer, frame);
   SDL_PauseAudioDevice(device, 0);
   std::fprintf(stderr, "Playing demo...\n");
   for (;;) {
@@ -47,7 +62,6 @@ int main(int, char**) {
         SDL_Quit();
         return 0;
       }
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
+    drawGrid(renderer, ++frame);
   }
 }

@@ -2,8 +2,11 @@
 # The real program, debug build, under ThreadSanitizer on a virtual display
 # with SDL's dummy audio driver: for half a minute Right, Left and Home seek,
 # resynchronise and jump while the audio thread plays and publishes the
-# clock. Loop mode, so that passing the last key restarts instead of ending.
-# Any report fails.
+# clock. It starts playing while the soundtrack's decoder thread is still
+# filling the PCM (under ThreadSanitizer the decode lasts seconds), and a first
+# burst of seeks lands in music not yet decoded, so that the callback, the
+# decoder and seeks that wait for it all meet. Loop mode, so that passing the
+# last key restarts instead of ending. Any report fails.
 source "$(dirname "$0")/lib.sh"
 ensure_display "$@"
 
@@ -26,6 +29,11 @@ if [ -z "$window" ]; then
   exit 1
 fi
 pass "debug window is up"
+
+# At once, while the decoder is still at work: about a minute of music ahead.
+for _ in $(seq 30); do xdotool key --window "$window" Right; done
+sleep 1
+kill -0 "$demo" 2>/dev/null && pass "seeks ahead of the decoder" || fail "the demo ended on seeks ahead of the decoder"
 
 # Bursts of bar seeks forward, about 7 bars a round, so that the script is
 # crossed from end to end in 20 rounds and then past the end, which restarts

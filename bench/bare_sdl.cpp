@@ -1,8 +1,8 @@
 // The yardstick for the start-up benchmark: the least an SDL program showing
 // the demo's window can do. It opens the same 512 x 512 window, the same
 // accelerated vsync renderer and the same audio device (playing silence),
-// presents a frame, starts the device and prints the demo's line; then it
-// draws frames of 16 x 16 coloured squares until it is closed, as the demo's
+// presents an empty frame, starts the device and prints the demo's line; then
+// it draws frames of 16 x 16 coloured squares until it is closed, as the demo's
 // display does (the GL driver's shader compiler pages count towards memory
 // alike). Not part of the demo.
 #include <SDL.h>
@@ -51,17 +51,17 @@ int main(int, char**) {
   spec.callback = silence;
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
   if (device == 0) return fail();
-  unsigned frame = 0;
-  drawGrid(renderer, frame);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
   SDL_PauseAudioDevice(device, 0);
   std::fprintf(stderr, "Playing demo...\n");
-  for (;;) {
+  for (unsigned frame = 0;; ++frame) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
       if (event.type == SDL_QUIT) {
         SDL_Quit();
         return 0;
       }
-    drawGrid(renderer, ++frame);
+    drawGrid(renderer, frame);
   }
 }

@@ -40,8 +40,10 @@ std::int64_t bytesPerFrame = 4;
 // Margin decoded before playback starts: far more than the device can play
 // while the decoder, hundreds of times faster, stays ahead.
 constexpr int startMarginSeconds = 1;
-// Still far ahead of the music on a machine busy with other work.
-constexpr int decoderNice = 10;
+// The lowest priority: the decoder needs about 0.4 s of CPU for four minutes of
+// music, so even the small share that leaves it on a busy machine keeps it far
+// ahead of playback, while the display's start-up runs first.
+constexpr int decoderNice = 19;
 
 // Waits until `bytes` are decoded or the decode is complete; returns how many are.
 std::size_t awaitDecoded(std::size_t bytes) {
@@ -106,7 +108,7 @@ void startDecode(const std::uint8_t* data, std::size_t size, bool releaseInput) 
   restartPlaybackData();
   std::thread([data, size, releaseInput] {
     // Behind the display's start-up and the frame loop when they want the CPU:
-    // the margin it needs first takes it a few milliseconds.
+    // the margin playback waits for takes it a few milliseconds.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), decoderNice);
     PlaybackSink sink(data, releaseInput);
     decodeMp3(data, size, sink);

@@ -9,30 +9,16 @@ set -u
 program=${1:-build/glowtessera}
 runs=${RUNS:-5}
 seconds=${SECONDS_PER_RUN:-10}
-work=$(mktemp -d)
-xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/../tests/e2e/lib.sh"  # the virtual display
+start_display 800x600
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # cores VSYNC: the program's CPU time over the measured span, in cores (start-up left out).
 cores() {
-  SDL_RENDER_VSYNC=$1 SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>"$work/err" &
-  local pid=$! before after
-  for _ in $(seq 100); do
-    grep -q "Playing demo" "$work/err" && break
-    sleep 0.1
-  done
+  SDL_RENDER_VSYNC=$1 launch || { echo "the demo did not start" >&2; exit 1; }
+  local pid=$demo_pid before after
   sleep 1  # past the first frames
   before=$(cpu_ticks "$pid")
   sleep "$seconds"

@@ -38,8 +38,8 @@ void VsyncWatch::frameShown(Clock::time_point now) {
     return;
   }
   ++frames_;
-  const std::int64_t elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - windowStart_).count();
   if (now - windowStart_ < vsyncWatchWindow) return;
+  const std::int64_t elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - windowStart_).count();
   // frames / elapsed > 1.5 x fps, in whole numbers
   if (frames_ * 2 * 1'000'000'000 > 3 * static_cast<std::int64_t>(framesPerSecond_) * elapsedNs) presentPaces_ = false;
   windowStart_ = now;

@@ -35,6 +35,11 @@ void initDisplay() {
   std::fflush(stdout);
 }
 
+void initWithoutDisplay(std::uint32_t framesPerSecond) {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) failWithSdlError();
+  actualFPS = framesPerSecond;
+}
+
 void render(Frame buffer) {
   SDL_RenderClear(rend);
   for (int y = 0; y < 16; ++y) {

@@ -7,6 +7,9 @@
 
 // SDL with every subsystem, the window, the renderer and actualFPS.
 void initDisplay();
+// SDL's audio (and the events that bring Ctrl-C and SIGTERM) without video,
+// frames at `framesPerSecond`.
+void initWithoutDisplay(std::uint32_t framesPerSecond);
 // Draws the frame as 16 x 16 squares of 32 x 32 pixels and presents it.
 void render(Frame buffer);
 

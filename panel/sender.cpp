@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::chrono::seconds recoveryTime{2};
+
 // A non-blocking datagram socket for the panel's address, resolved now.
 int openSocket(const PanelSpec& spec, sockaddr_storage& address, socklen_t& addressLength) {
   addrinfo hints{};
@@ -65,7 +67,7 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
   try {
     for (const PanelSpec& spec : specs) {
       Panel panel{spec, panelLook(spec.layout, spec.brightness, spec.gamma),
-                  PanelEncoder(spec.protocol, spec.firstUniverse, cid), -1, {}, 0, false, false};
+                  PanelEncoder(spec.protocol, spec.firstUniverse, cid), -1, {}, 0, false, false, {}};
       panel.socket = openSocket(spec, panel.address, panel.addressLength);
       panels_.push_back(panel);
     }
@@ -79,13 +81,20 @@ PanelSender::~PanelSender() {
   for (const Panel& panel : panels_) close(panel.socket);
 }
 
+// A refused port answers every other send (the error of one send arrives
+// with the next), so a panel counts as working again only after a quiet spell.
 void PanelSender::report(Panel& panel, int error) {
-  if (error == 0 && panel.failing) log_ << program_ << ": panel " << panel.spec.url << ": sending again\n";
-  if (error != 0 && !panel.failing)
-    log_ << program_ << ": panel " << panel.spec.url << ": " << std::strerror(error)
-         << "; the demo goes on and keeps trying\n";
-  log_.flush();
-  panel.failing = error != 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (error != 0) {
+    if (!panel.failing)
+      log_ << program_ << ": panel " << panel.spec.url << ": " << std::strerror(error)
+           << "; the demo goes on and keeps trying" << std::endl;
+    panel.failing = true;
+    panel.lastFailure = now;
+  } else if (panel.failing && now - panel.lastFailure > recoveryTime) {
+    log_ << program_ << ": panel " << panel.spec.url << ": sending again" << std::endl;
+    panel.failing = false;
+  }
 }
 
 // Connected, the socket hears of an unreachable port or network on a later

@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -31,7 +32,8 @@ class PanelSender {
   bool empty() const { return panels_.empty(); }
 
   // Sends the frame to every panel without waiting. A panel whose sends fail
-  // is reported once, then quietly retried with every frame until it works.
+  // is reported once, then quietly retried with every frame until it works
+  // again for a while.
   void send(const Frame& frame);
 
  private:
@@ -44,6 +46,7 @@ class PanelSender {
     socklen_t addressLength;
     bool connected;
     bool failing;
+    std::chrono::steady_clock::time_point lastFailure;
   };
 
   static int connectOnce(Panel& panel);

@@ -444,6 +444,8 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--raw", "a", "--raw", "b"},
       {"--frobnicate", "--raw", "-"},
       {"frames.raw"},
+      {"--panel", "ddp://", "--raw", "-"},
+      {"--panel", "ddp://127.0.0.1", "--panel", "hue://127.0.0.1"},
   };
   for (const auto& args : cases) {
     const ProgramRun run = runCapture(args);
@@ -453,6 +455,14 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
     EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown;
     EXPECT_EQ(run.out, "") << shown;
   }
+}
+
+TEST(CaptureFailure, UnknownPanelHostExitsWithStatus2BeforeOpeningAnything) {
+  ScratchDir scratch;
+  const ProgramRun run = runCapture({"--raw", (scratch / "r.raw").string(), "--panel", "ddp://no-such-host.invalid"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot resolve \"no-such-host.invalid\""), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST(CaptureFailure, InterruptedRunRemovesItsTemporaryFiles) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,19 +52,21 @@ std::optional<double> parseDecimal(const std::string& text) {
   return std::stod(text);
 }
 
+// The names an option takes, in the order the help lists them.
 template <typename T>
-using Choices = std::map<std::string, T>;
+using Choices = std::vector<std::pair<std::string, T>>;
 
 template <typename T>
 std::string choose(const Choices<T>& choices, const std::string& key, const std::string& value, T& field) {
-  const auto found = choices.find(value);
-  if (found == choices.end()) {
-    std::string names;
-    for (const auto& [name, unused] : choices) names += (names.empty() ? "" : "|") + name;
-    return key + " wants " + names + ", not \"" + value + "\"";
+  std::string names;
+  for (const auto& [name, choice] : choices) {
+    if (name == value) {
+      field = choice;
+      return {};
+    }
+    names += (names.empty() ? "" : "|") + name;
   }
-  field = found->second;
-  return {};
+  return key + " wants " + names + ", not \"" + value + "\"";
 }
 
 std::string setNumber(const std::string& key, const std::string& value, double low, double high, double& field) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "panel/layout.h"
@@ -23,6 +24,9 @@ struct PanelSpec {
   double brightness = 1.0;
   double gamma = 1.0;
 };
+
+// A whole number in plain decimal digits, nothing around them, that fits.
+std::optional<std::uint32_t> parseWholeNumber(const std::string& text);
 
 // Fills spec from url. Returns what is wrong with it, empty when it is usable.
 std::string parsePanelUrl(const std::string& url, PanelSpec& spec);

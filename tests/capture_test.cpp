@@ -22,6 +22,7 @@
 #include "engine/assets.h"
 #include "engine/timeline.h"
 #include "pixel/utils.h"
+#include "scratch_dir.h"
 
 #ifdef GLOWTESSERA_CAPTURE_TOOL
 
@@ -46,28 +47,6 @@ std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A fresh folder per test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "capture_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-  // Every name in the folder, hidden ones included.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
 
 // The environment with PATH replaced.
 std::vector<std::string> environmentWithPath(const std::string& path) {

@@ -17,7 +17,9 @@
 #include "panel/payload.h"
 #include "panel/protocols.h"
 #include "panel/url.h"
+#include "options.h"
 #include "receiver.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -263,22 +265,9 @@ TEST(PanelUrl, RefusesMalformedUrlsAndOptionsNamingTheProblem) {
 
 // ------------------------------------------------------------------------- CID
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "panel_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 TEST(PanelCid, IsMadeOnceKeptPrivateAndReadAgain) {
   ScratchDir scratch;
-  const std::string dir = scratch / "config/glowtessera";
+  const std::string dir = (scratch / "config/glowtessera").string();
   std::string warning;
   const Cid first = installationCid(dir, warning);
   EXPECT_EQ(warning, "");
@@ -290,17 +279,18 @@ TEST(PanelCid, IsMadeOnceKeptPrivateAndReadAgain) {
   EXPECT_EQ(installationCid(dir, warning), first);
   EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "e131-cid");  // no temporary file left behind
   ScratchDir other;
-  EXPECT_NE(installationCid(other / "glowtessera", warning), first);
+  EXPECT_NE(installationCid((other / "glowtessera").string(), warning), first);
 }
 
 TEST(PanelCid, FallsBackToTheHostNameWhenItCannotBeKept) {
   ScratchDir scratch;
   std::ofstream(scratch / "file") << "not a folder";
   std::string warning;
-  const Cid first = installationCid(scratch / "file/glowtessera", warning);
+  const std::string dir = (scratch / "file/glowtessera").string();
+  const Cid first = installationCid(dir, warning);
   EXPECT_NE(warning.find("host name"), std::string::npos);
   std::string again;
-  EXPECT_EQ(installationCid(scratch / "file/glowtessera", again), first);
+  EXPECT_EQ(installationCid(dir, again), first);
 }
 
 // -------------------------------------------------------------------- receiver
@@ -399,6 +389,33 @@ TEST(PanelReceiver, DropsStaleSequencesButFollowsARestartedSender) {
       EXPECT_EQ(receiver.stats().dropped[static_cast<std::size_t>(Drop::OutOfOrder)] == before, c.kept[i])
           << "sequence " << c.sequences[i] << " (packet " << i << ")";
     }
+  }
+}
+
+TEST(PanelViewOptions, ListensWhereAskedAndRefusesTheRest) {
+  const char* all[] = {"view"};
+  const ParsedViewOptions defaults = parseViewArgs(1, all);
+  ASSERT_EQ(defaults.error, "");
+  EXPECT_EQ(defaults.options.address, "127.0.0.1");
+  EXPECT_EQ(defaults.options.listens.size(), 3u);
+  const char* one[] = {"view", "--protocol", "artnet", "--port=7000", "--universe", "4", "--raw", "v.raw", "--frames", "9"};
+  const ParsedViewOptions artnet = parseViewArgs(10, one);
+  ASSERT_EQ(artnet.error, "");
+  ASSERT_EQ(artnet.options.listens.size(), 1u);
+  EXPECT_EQ(artnet.options.listens[0].protocol, Protocol::ArtNet);
+  EXPECT_EQ(artnet.options.listens[0].port, 7000);
+  EXPECT_EQ(artnet.options.listens[0].firstUniverse, 4);
+  EXPECT_EQ(artnet.options.rawPath, "v.raw");
+  EXPECT_EQ(artnet.options.frames, 9u);
+
+  const std::vector<std::vector<const char*>> bad = {
+      {"--port", "4048"},           {"--protocol", "dmx"},           {"--protocol", "ddp", "--port", "0"},
+      {"--protocol", "ddp", "--universe", "1"}, {"--frames", "0"}, {"--frames", "x"}, {"--raw"},
+      {"--raw", "a", "--raw", "b"}, {"--loud"},                      {"--listen="}};
+  for (const auto& args : bad) {
+    std::vector<const char*> argv{"view"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_NE(parseViewArgs(static_cast<int>(argv.size()), argv.data()).error, "") << args[0];
   }
 }
 

@@ -1,10 +1,10 @@
 // glowtessera-panel-view: command-line parsing.
 #include "options.h"
 
-#include <cctype>
-#include <charconv>
 #include <map>
 #include <optional>
+
+#include "panel/url.h"
 
 namespace {
 
@@ -23,13 +23,9 @@ const std::map<std::string, ProtocolDefaults>& protocols() {
   return table;
 }
 
-std::optional<std::uint64_t> parseCount(const std::string& text, std::uint64_t low, std::uint64_t high) {
-  std::uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, status] = std::from_chars(text.data(), end, value);
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || status != std::errc() || stop != end ||
-      value < low || value > high)
-    return std::nullopt;
+std::optional<std::uint32_t> parseCount(const std::string& text, std::uint32_t low, std::uint32_t high) {
+  const auto value = parseWholeNumber(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 
@@ -82,7 +78,7 @@ ParsedViewOptions parseViewArgs(int argc, const char* const* argv) {
   if (values.count("--universe")) {
     const auto universe = parseCount(values["--universe"], 0, 63998);
     if (!universe) return failure("--universe wants a whole number from 0 to 63998, not \"" + values["--universe"] + "\"");
-    if (!one) return failure("--universe needs --protocol e131 or artnet");
+    if (!one || options.listens[0].protocol == Protocol::Ddp) return failure("--universe needs --protocol e131 or artnet");
     options.listens[0].firstUniverse = static_cast<std::uint16_t>(*universe);
   }
   return parsed;

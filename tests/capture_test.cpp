@@ -23,6 +23,7 @@
 #include "engine/assets.h"
 #include "engine/timeline.h"
 #include "pixel/utils.h"
+#include "scratch_dir.h"
 
 #ifdef GLOWTESSERA_CAPTURE_TOOL
 
@@ -47,28 +48,6 @@ std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A fresh folder per test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "capture_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-  // Every name in the folder, hidden ones included.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
 
 // The environment with PATH replaced.
 std::vector<std::string> environmentWithPath(const std::string& path) {
@@ -513,6 +492,8 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--raw", "a", "--raw", "b"},
       {"--frobnicate", "--raw", "-"},
       {"frames.raw"},
+      {"--panel", "ddp://", "--raw", "-"},
+      {"--panel", "ddp://127.0.0.1", "--panel", "hue://127.0.0.1"},
   };
   for (const auto& args : cases) {
     const ProgramRun run = runCapture(args);
@@ -522,6 +503,14 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
     EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown;
     EXPECT_EQ(run.out, "") << shown;
   }
+}
+
+TEST(CaptureFailure, UnknownPanelHostExitsWithStatus2BeforeOpeningAnything) {
+  ScratchDir scratch;
+  const ProgramRun run = runCapture({"--raw", (scratch / "r.raw").string(), "--panel", "ddp://no-such-host.invalid"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot resolve \"no-such-host.invalid\""), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST(CaptureFailure, InterruptedRunRemovesItsTemporaryFiles) {

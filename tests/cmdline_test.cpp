@@ -61,3 +61,31 @@ TEST(CommandLine, FollowsTheUsualSwitchRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, ReadsThePanelSwitches) {
+  const char* argv[] = {"glowtessera", "--no-window", "-fps", "30", "--panel", "ddp://a", "-panel=e131://b/3", "-loop"};
+  std::ostringstream err;
+  const CommandLine got = parseCommandLine(8, argv, err);
+  EXPECT_FALSE(got.exit);
+  EXPECT_TRUE(got.noWindow);
+  EXPECT_TRUE(got.loop);
+  EXPECT_EQ(got.fps, 30u);
+  EXPECT_EQ(got.panels, (std::vector<std::string>{"ddp://a", "e131://b/3"}));
+  EXPECT_EQ(err.str(), "");
+
+  const std::vector<std::vector<const char*>> bad = {
+      {"-fps", "0"}, {"-fps", "1001"}, {"-fps=-5"}, {"-fps", "6O"}, {"-fps"}, {"--panel"}, {"-no-window=maybe"}};
+  for (const auto& args : bad) {
+    std::vector<const char*> line{"glowtessera"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::ostringstream badErr;
+    const CommandLine failed = parseCommandLine(static_cast<int>(line.size()), line.data(), badErr);
+    EXPECT_TRUE(failed.exit) << args[0];
+    EXPECT_EQ(failed.exitStatus, 2) << args[0];
+    EXPECT_NE(badErr.str().find("-panel URL"), std::string::npos) << args[0];
+  }
+}
+
+}  // namespace

@@ -19,8 +19,9 @@ SDL_Window* window() { return SDL_RenderGetWindow(rend); }
 
 bool isFullscreen() { return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN) != 0; }
 
-// Where presenting returns at once, so nothing but the loop itself can pace it.
-bool isHidden() { return (SDL_GetWindowFlags(window()) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0; }
+// Where presenting returns at once, or nothing is presented at all, so
+// nothing but the loop itself can pace it.
+bool isHidden() { return !rend || (SDL_GetWindowFlags(window()) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0; }
 
 // The cursor would only sit on the picture in full screen.
 void showCursorFor(bool fullscreen) { SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE); }
@@ -58,6 +59,11 @@ void toggleFullscreen() {
     return;
   }
   showCursorFor(fullscreen);
+}
+
+void initWithoutDisplay(std::uint32_t framesPerSecond) {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) failWithSdlError();
+  actualFPS = framesPerSecond;
 }
 
 void render(Frame buffer) {

@@ -9,6 +9,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "outputs.h"
+#include "panel/sender.h"
 #include "progress.h"
 
 namespace {
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   try {
     capture(parsed.options);
     return 0;
+  } catch (const PanelError& error) {
+    std::fprintf(stderr, "%s: %s\n", programName, error.what());
+    return 2;
   } catch (const OutputError& error) {
     std::fprintf(stderr, "%s: %s\n", programName, error.what());
     return 1;

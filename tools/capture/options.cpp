@@ -78,6 +78,14 @@ std::string setVideo(const std::string& value, CaptureOptions& options) {
   return {};
 }
 
+// Repeatable: each one adds a panel.
+std::string addPanel(const std::string& value, CaptureOptions& options) {
+  PanelSpec panel;
+  const std::string error = parsePanelUrl(value, panel);
+  if (error.empty()) options.panels.push_back(panel);
+  return error;
+}
+
 // A path option; the path is checked when the output is opened.
 OptionHandler setPath(std::string CaptureOptions::*field) {
   return [field](const std::string& value, CaptureOptions& options) {
@@ -96,13 +104,14 @@ const std::map<std::string, OptionHandler>& optionHandlers() {
       {"png", setPath(&CaptureOptions::pngDir)},
       {"video", setVideo},
       {"storyboard", setPath(&CaptureOptions::storyboardPath)},
+      {"panel", addPanel},
   };
   return handlers;
 }
 
 bool wantsOutput(const CaptureOptions& options) {
   return !options.rawPath.empty() || !options.pngDir.empty() || !options.videoPath.empty() ||
-         !options.storyboardPath.empty();
+         !options.storyboardPath.empty() || !options.panels.empty();
 }
 
 ParsedCommandLine failure(std::string message) {
@@ -127,7 +136,7 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     const auto handler = optionHandlers().find(name);
     if (handler == optionHandlers().end()) return failure("unknown option \"" + arg + "\"");
-    if (seen[name]) return failure("--" + name + " is given twice");
+    if (seen[name] && name != "panel") return failure("--" + name + " is given twice");
     seen[name] = true;
     const bool valueFollows = eq == std::string::npos;
     if (valueFollows && (i + 1 == argc || std::string(argv[i + 1]).rfind("--", 0) == 0))
@@ -137,14 +146,14 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     const std::string error = handler->second(value, parsed.options);
     if (!error.empty()) return failure(error);
   }
-  if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard");
+  if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard, --panel");
   if (seen["size"] && parsed.options.pngDir.empty() && parsed.options.videoPath.empty())
     return failure("--size sets the size of --png and --video frames: give one of them");
   return parsed;
 }
 
 const char* captureUsage() {
-  return "usage: glowtessera-capture [options] --raw FILE|--png DIR|--video FILE|--storyboard FILE ...\n"
+  return "usage: glowtessera-capture [options] --raw FILE|--png DIR|--video FILE|--storyboard FILE|--panel URL ...\n"
          "Plays the demo's script on a virtual clock, as fast as the machine allows, and\n"
          "writes what the window would have shown.\n"
          "\n"
@@ -153,6 +162,10 @@ const char* captureUsage() {
          "  --png DIR          one PNG per frame (512x512 unless --size), DIR/frame_000000.png onwards\n"
          "  --video FILE       .mp4 (H.264 and AAC) or .mkv (FFV1 and PCM) with the soundtrack, made by ffmpeg\n"
          "  --storyboard FILE  one PNG with a thumbnail of every scene, in order\n"
+         "  --panel URL        send the frames to an LED panel in real time at --fps (repeatable):\n"
+         "                     ddp://HOST[:PORT], e131://HOST[:PORT][/UNIVERSE], artnet://HOST[:PORT][/UNIVERSE],\n"
+         "                     ?map=rows|serpentine|columns|serpentine-columns&start=top-left|top-right|\n"
+         "                     bottom-left|bottom-right&rotate=0|90|180|270&brightness=0..1&gamma=G\n"
          "\n"
          "options:\n"
          "  --fps N            frames per second, 1 to 1000 (default 60)\n"

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "panel/url.h"
 
 // Bars A to B inclusive, as musical positions count them.
 struct BarRange {
@@ -26,6 +29,7 @@ struct CaptureOptions {
   std::string videoPath;
   VideoFormat videoFormat = VideoFormat::Mp4;
   std::string storyboardPath;
+  std::vector<PanelSpec> panels;  // sent in real time at fps
 };
 
 struct ParsedCommandLine {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/assets.h"
-#include "frame_bytes.h"
+#include "pixel/frame_bytes.h"
 
 namespace {
 

@@ -45,6 +45,7 @@ float clampf(float f) {
 }
 
 std::uint32_t addRGB_fade(std::uint32_t color1, std::uint32_t color2, std::uint32_t alpha) {
+  if (alpha == 0) return color1 | 0xFF000000;  // every channel adds 0: a glow's far tail
   return mapChannels(color1, color2, 0xFF, [alpha](std::uint32_t c1, std::uint32_t c2) {
     return clamp8(c1 + (c2 * alpha) / 256);
   });
@@ -72,6 +73,8 @@ std::uint32_t alphaBlendSrc(std::uint32_t color1, std::uint32_t color2) {
 }
 
 std::uint32_t lerpRGB(std::uint32_t color1, std::uint32_t color2, float u) {
+  // c2 * 1 + c1 * 0 is c2 exactly: a fade at level 0 only sets the alpha byte.
+  if (u == 0.0f) return color2 | 0xFF000000;
   const float keep = 1.0f - u;
   return mapChannels(color1, color2, 0xFF, [keep, u](std::uint32_t c1, std::uint32_t c2) {
     const float mixed = static_cast<float>(c2) * keep + static_cast<float>(c1) * u;

@@ -1,11 +1,33 @@
 // glowtessera: soft light spots, round or rayed.
 #include "scenes/flare.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "pixel/convert.h"
 #include "scenes/narrow_math.h"
 #include "scenes/noise.h"
 
 namespace {
+
+// Offset of grid column (or row) i from a glow centred at 16 - centre.
+float offset(float centre, int i) { return (centre - 8.0f) + static_cast<float>(i - 8); }
+
+float distance(float dx, float dy) { return sqrtNarrow(dx * dx + dy * dy); }
+
+// The smallest |offset| over the 16 columns (or rows); NaN stays NaN.
+float nearestOffset(float centre) {
+  float nearest = std::fabs(offset(centre, 0));
+  for (int i = 1; i < 16; ++i) nearest = std::min(nearest, std::fabs(offset(centre, i)));
+  return nearest;
+}
+
+// Whether gauss gives exactly 0 at every pixel. For k > 0 the exponent
+// d * (-k * d) only falls as d grows, each rounding step being monotone, so
+// the pixel nearest to the centre decides.
+bool outOfReach(const Flare& f) {
+  return f.scale > 0.0f && gauss(distance(nearestOffset(f.x), nearestOffset(f.y)), f.scale) == 0.0f;
+}
 
 // Adds f's colour to every pixel, weighted by weightAt(dx, dy, d): the offsets
 // of the pixel from the glow's centre and their length. Centres off the grid
@@ -14,9 +36,9 @@ template <typename Weight>
 void addGlow(const Flare& f, Frame& buffer, Weight weightAt) {
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 16; ++c) {
-      const float dx = (f.x - 8.0f) + static_cast<float>(c - 8);
-      const float dy = (f.y - 8.0f) + static_cast<float>(r - 8);
-      const float d = sqrtNarrow(dx * dx + dy * dy);
+      const float dx = offset(f.x, c);
+      const float dy = offset(f.y, r);
+      const float d = distance(dx, dy);
       std::uint32_t& word = buffer[r * 16 + c];
       word = addRGB_fade(word, f.color, weightAt(dx, dy, d));
     }
@@ -33,6 +55,11 @@ std::uint32_t glowWeight(const Flare& f, float d, float k) {
 float gauss(float x, float k) { return expNarrow(x * (-k * x)); }
 
 void render_flare(const Flare& f, Frame& buffer) {
+  // Most of the intro's train lies far off the grid: every weight would be 0.
+  if (outOfReach(f)) {
+    for (std::uint32_t& word : buffer) word = addRGB_fade(word, f.color, 0);
+    return;
+  }
   addGlow(f, buffer, [&f](float, float, float d) { return glowWeight(f, d, f.scale); });
 }
 

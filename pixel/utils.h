@@ -94,8 +94,10 @@ inline std::uint32_t alphaBlendSrc(std::uint32_t color1, std::uint32_t color2) {
 
 // color2 at u = 0 to color1 at u = 1, float32 steps, truncated; alpha 0xFF.
 inline std::uint32_t lerpRGB(std::uint32_t color1, std::uint32_t color2, float u) {
-  // c2 * 1 + c1 * 0 is c2 exactly: a fade at level 0 only sets the alpha byte.
+  // c2 * 1 + c1 * 0 is c2 exactly, and c2 * 0 + c1 * 1 is c1: at either end
+  // of a fade only the alpha byte changes.
   if (u == 0.0f) return color2 | 0xFF000000;
+  if (u == 1.0f) return color1 | 0xFF000000;
   const float keep = 1.0f - u;
   return pixel_detail::mapChannels(color1, color2, 0xFF, [keep, u](std::uint32_t c1, std::uint32_t c2) {
     const float mixed = static_cast<float>(c2) * keep + static_cast<float>(c1) * u;

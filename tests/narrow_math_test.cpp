@@ -42,4 +42,18 @@ TEST(ExpNarrow, SkipsTheLibraryOnlyWhereItsResultIsZero) {
   EXPECT_TRUE(std::isnan(expNarrow(NAN)));
 }
 
+// A glow skips exp for its far tail on the strength of this: below -4 the
+// narrowed exponential never falls as its argument grows.
+TEST(ExpNarrow, NeverFallsAsTheArgumentGrowsBelowMinusFour) {
+  std::uint64_t falls = 0;
+  float firstFall = 0.0f;
+  float previous = expNarrow(expNarrowZeroAtOrBelow);
+  for (float a = std::nextafter(expNarrowZeroAtOrBelow, 0.0f); a <= -4.0f; a = std::nextafter(a, 0.0f)) {
+    const float value = expNarrow(a);
+    if (value < previous && falls++ == 0) firstFall = a;
+    previous = value;
+  }
+  EXPECT_EQ(falls, 0u) << "first at " << firstFall;
+}
+
 }  // namespace

@@ -143,14 +143,24 @@ std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& fil
   return streams;
 }
 
-// The whole run at 60 fps, made once for the tests that compare against it.
-const std::string& wholeRunAt60() {
-  static const std::string bytes = [] {
+// The whole run at fps, made once for the tests that compare against it.
+const std::string& wholeRunAt(std::uint32_t fps) {
+  static std::map<std::uint32_t, std::string> runs;
+  if (!runs.count(fps)) {
     ScratchDir dir;
-    EXPECT_EQ(runCapture({"--raw", (dir / "whole.raw").string()}).status, 0);
-    return readFile(dir / "whole.raw");
-  }();
-  return bytes;
+    EXPECT_EQ(runCapture({"--fps", std::to_string(fps), "--raw", (dir / "whole.raw").string()}).status, 0);
+    runs[fps] = readFile(dir / "whole.raw");
+  }
+  return runs[fps];
+}
+
+const std::string& wholeRunAt60() { return wholeRunAt(60); }
+
+// FNV-1a, 64 bits.
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+  return hash;
 }
 
 // --------------------------------------------------------------- the runs
@@ -166,11 +176,18 @@ TEST(CaptureRun, IsTheSameEveryTimeAndWritesOnlyFramesToStandardOutput) {
 // how many frames the last bar gets.
 TEST(CaptureRun, EndsOnThePassThatGoesBeyondTheLastKey) {
   EXPECT_EQ(wholeRunAt60().size(), framesBeforeTheEnd(60) * 1024);
-  const ProgramRun at144 = runCapture({"--fps", "144", "--raw", "-"});
-  EXPECT_EQ(at144.status, 0);
-  EXPECT_EQ(at144.out.size(), framesBeforeTheEnd(144) * 1024);
+  EXPECT_EQ(wholeRunAt(144).size(), framesBeforeTheEnd(144) * 1024);
   const ProgramRun lastBarAt121 = runCapture({"--fps", "121", "--bars", "129:129", "--raw", "-"});
   EXPECT_EQ(lastBarAt121.out.size(), framesBeforeTheEnd(121, 129, 129) * 1024);
+}
+
+// Every frame of the whole run, bit for bit, as the scenes drew it when these
+// were taken. Speed work must leave them alone; only a deliberate change of
+// the picture may take new ones.
+TEST(CaptureRun, WholeRunsKeepTheirPinnedBytes) {
+  const std::pair<std::uint32_t, std::uint64_t> pinned[] = {{60, 0x7d62ae5c02ff790au}, {144, 0x943d318a7cb8f3eeu}};
+  for (const auto& [fps, hash] : pinned)
+    EXPECT_EQ(fnv1a(wholeRunAt(fps)), hash) << fps << " fps: 0x" << std::hex << fnv1a(wholeRunAt(fps));
 }
 
 TEST(CaptureRun, StartsBlack) {

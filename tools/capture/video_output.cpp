@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/assets.h"
-#include "frame_bytes.h"
+#include "offline/frame_bytes.h"
 
 namespace {
 

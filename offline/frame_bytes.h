@@ -1,4 +1,4 @@
-// glowtessera-capture: a frame as bytes, the same on every machine.
+// glowtessera: a frame as bytes, the same on every machine.
 #pragma once
 
 #include <array>

@@ -1,0 +1,77 @@
+// glowtessera web: the core's front end in the page. The page's script owns
+// the canvas, the soundtrack and the clock; it calls these entry points once
+// per animation frame with the audio context's playing position.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/audio.h"
+#include "engine/demo.h"
+
+namespace {
+
+// Unwinds out of the core to the entry point the page called.
+struct DemoEnded {};
+
+// Asks the page to play the soundtrack from a sample frame on.
+EM_JS(void, restartSoundtrack, (std::uint32_t samples), { Module.onSeek(samples); });
+
+class PageFrontEnd final : public FrontEnd {
+ public:
+  void exitDemo() override {
+    std::printf("Exiting..\n");
+    std::fflush(stdout);
+    throw DemoEnded{};
+  }
+  void seekTo(std::uint32_t samples) override { restartSoundtrack(samples); }
+  void render(Frame frame) override { shown_ = frame; }
+
+  const Frame& shown() const { return shown_; }
+
+ private:
+  Frame shown_{};
+};
+
+PageFrontEnd frontEnd;
+
+// Runs one step of the core; false once the demo has ended.
+template <class Step>
+bool stillRunning(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const DemoEnded&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Key 0's set-up; the page starts the soundtrack right after.
+EMSCRIPTEN_KEEPALIVE void gt_start(int loop) {
+  loopMode = loop != 0;
+  setFrontEnd(frontEnd);
+  startTimeline();
+  std::fprintf(stderr, "Playing demo...\n");
+}
+
+// One frame at the given playback position; 0 once the demo has ended.
+EMSCRIPTEN_KEEPALIVE int gt_frame(std::uint32_t position) {
+  return stillRunning([position] {
+    samplePos.store(position, std::memory_order_relaxed);
+    runFrame();
+  });
+}
+
+// Escape: ends the demo as the program's Escape does.
+EMSCRIPTEN_KEEPALIVE void gt_escape() {
+  stillRunning([] { exit_demo(); });
+}
+
+// The last frame shown: 256 words 0xAARRGGBB.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* gt_pixels() { return frontEnd.shown().data(); }
+
+}  // extern "C"

@@ -132,6 +132,7 @@
 
   async function load() {
     audio = new AudioContext({ sampleRate });
+    audio.suspend();  // where autoplay is allowed it would run from here on
     const [bytes, instance] = await Promise.all([
       fetchSoundtrack(),
       newInstance({ onSeek: playFrom }).catch((error) => {

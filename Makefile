@@ -16,7 +16,7 @@ build:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: test-deps web
-	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-test -j $(JOBS)
 	cd $(BUILD_DIR)-test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) harden

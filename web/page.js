@@ -16,7 +16,7 @@
 
   let state = 'loading';  // loading, ready, playing, ended or error
   let startWanted = false;
-  let audio = null;       // AudioContext
+  let audio = null;       // AudioContext, made at the start
   let soundtrack = null;  // AudioBuffer
   let source = null;      // the AudioBufferSourceNode playing now
   let startedAt = 0;      // context time at which sample frame 0 played
@@ -99,9 +99,11 @@
     return bytes.buffer;
   }
 
+  // Decoded apart from the context that plays it, which exists only once
+  // the demo starts: nothing can sound before.
   async function decodeSoundtrack(bytes) {
     try {
-      const buffer = await audio.decodeAudioData(bytes);
+      const buffer = await new OfflineAudioContext(2, 1, sampleRate).decodeAudioData(bytes);
       if (buffer.length > 0) return buffer;
     } catch (error) {
       // reported below
@@ -131,8 +133,6 @@
   }
 
   async function load() {
-    audio = new AudioContext({ sampleRate });
-    audio.suspend();  // where autoplay is allowed it would run from here on
     const [bytes, instance] = await Promise.all([
       fetchSoundtrack(),
       newInstance({ onSeek: playFrom }).catch((error) => {
@@ -179,6 +179,7 @@
     }
     state = 'playing';
     screen.hidden = true;
+    audio = new AudioContext({ sampleRate });
     audio.resume();
     demo._gt_start(loop ? 1 : 0);
     playFrom(0);

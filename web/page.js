@@ -68,6 +68,21 @@
     context.drawImage(cells, 0, 0, canvas.width, canvas.height);
   }
 
+  // The display's refresh rate, from the animation frames while the page
+  // loads and waits: the median interval, or 0 when there were too few.
+  const frameTimes = [];
+  function countFrames(time) {
+    frameTimes.push(time);
+    if (state === 'loading' || state === 'ready') requestAnimationFrame(countFrames);
+  }
+  requestAnimationFrame(countFrames);
+
+  function refreshRate() {
+    const intervals = frameTimes.slice(1).map((time, i) => time - frameTimes[i]).sort((a, b) => a - b);
+    if (intervals.length < 10) return 0;
+    return Math.round(1000 / intervals[intervals.length >> 1]);
+  }
+
   // ----- loading -----
 
   // The soundtrack's bytes, with the progress bar following the download.
@@ -181,7 +196,7 @@
     screen.hidden = true;
     audio = new AudioContext({ sampleRate });
     audio.resume();
-    demo._gt_start(loop ? 1 : 0);
+    demo._gt_start(loop ? 1 : 0, refreshRate());
     playFrom(0);
     requestAnimationFrame(frame);
   }

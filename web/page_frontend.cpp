@@ -8,6 +8,7 @@
 
 #include "engine/audio.h"
 #include "engine/demo.h"
+#include "engine/display.h"
 
 namespace {
 
@@ -50,8 +51,11 @@ bool stillRunning(Step step) {
 
 extern "C" {
 
-// Key 0's set-up; the page starts the soundtrack right after.
-EMSCRIPTEN_KEEPALIVE void gt_start(int loop) {
+// Key 0's set-up at the display's refresh rate (0 when unknown); the page
+// starts the soundtrack right after.
+EMSCRIPTEN_KEEPALIVE void gt_start(int loop, std::uint32_t refreshRate) {
+  if (refreshRate > 0) actualFPS = refreshRate;
+  std::printf("Refresh rate is %uHz\n", actualFPS);
   loopMode = loop != 0;
   setFrontEnd(frontEnd);
   startTimeline();

@@ -133,7 +133,8 @@ test('start screen, a key starts the sound and a changing 16 x 16 grid, Escape e
   const later = await gridOnScreen(page);
   assert.ok(early && later, 'the canvas shows 16 x 16 uniform cells');
   assert.notDeepStrictEqual(early, later, 'the grid changes over time');
-  assert.ok(consoleLines.includes('Playing demo...'));
+  const playing = consoleLines.indexOf('Playing demo...');
+  assert.ok(playing > 0 && /^Refresh rate is \d+Hz$/.test(consoleLines[playing - 1]), consoleLines.join('\n'));
 
   await page.keyboard.press('Escape');
   await page.waitForTimeout(300);

@@ -1,13 +1,13 @@
-// glowtessera: soundtrack decoding and the playback position.
+// glowtessera: the decoded soundtrack as the playback clock.
 #include "engine/audio.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "engine/assets.h"
+#include "engine/mp3_decode.h"
 
 std::atomic<std::uint32_t> samplePos{0};
 

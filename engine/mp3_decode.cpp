@@ -1,12 +1,12 @@
-// glowtessera: the soundtrack's MP3 decoding with libmpg123.
+// glowtessera: soundtrack decoding with libmpg123, from memory.
+#include "engine/mp3_decode.h"
+
 #include <mpg123.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include "engine/audio.h"
 
 namespace {
 
@@ -86,3 +86,4 @@ DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size) {
   }
   return out;
 }
+

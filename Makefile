@@ -15,9 +15,10 @@ build:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: test-deps web
+test: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-test -j $(JOBS)
+	$(MAKE) web BUILD_DIR=$(BUILD_DIR)-test
 	cd $(BUILD_DIR)-test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) harden
 
@@ -34,7 +35,7 @@ web: web-deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target glowtessera-picture-table
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DGLOWTESSERA_TESTS=OFF -DGLOWTESSERA_PICTURE_TABLE_TOOL=$(PICTURE_TABLE_TOOL)
+	  -DGLOWTESSERA_PICTURE_TABLE_TOOL=$(PICTURE_TABLE_TOOL)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
 
 serve-web: web

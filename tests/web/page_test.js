@@ -118,7 +118,7 @@ async function gridOnScreen(page) {
   }, png);
 }
 
-test('start screen, a key starts the sound and a changing 16 x 16 grid, Escape ends it', async () => {
+test('start screen, a key starts the sound and a changing 16 x 16 grid, F toggles full screen, Escape ends it', async () => {
   const { page, consoleLines } = await openPage('site');
   assert.deepStrictEqual(await pageState(page), { state: 'ready', audio: 'none' });
   assert.match(await page.locator('#screen').innerText(), /Click or press a key to start/);
@@ -135,6 +135,17 @@ test('start screen, a key starts the sound and a changing 16 x 16 grid, Escape e
   assert.notDeepStrictEqual(early, later, 'the grid changes over time');
   const playing = consoleLines.indexOf('Playing demo...');
   assert.ok(playing > 0 && /^Refresh rate is \d+Hz$/.test(consoleLines[playing - 1]), consoleLines.join('\n'));
+
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.ok(await gridOnScreen(page), 'the grid fits the full screen');
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.dblclick('#grid');  // a double click toggles it too
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.dblclick('#grid');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepStrictEqual(await pageState(page), { state: 'playing', audio: 'running' });
 
   await page.keyboard.press('Escape');
   await page.waitForTimeout(300);

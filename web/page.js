@@ -37,12 +37,15 @@
     console.error(text);
   }
 
-  // The largest square of whole device pixels per cell that fits the viewport.
-  function fitGrid() {
+  // The canvas covers the viewport one canvas pixel per device pixel; the
+  // grid is the largest square of whole-pixel cells that fits, centred, so
+  // no edge is ever smoothed.
+  function fitCanvas(entries) {
+    const entry = entries[0];
     const ratio = window.devicePixelRatio || 1;
-    const cell = Math.max(1, Math.floor((Math.min(innerWidth, innerHeight) * ratio) / 16));
-    canvas.width = canvas.height = cell * 16;
-    canvas.style.width = canvas.style.height = `${(cell * 16) / ratio}px`;
+    const device = entry.devicePixelContentBoxSize?.[0];
+    canvas.width = device ? device.inlineSize : Math.round(entry.contentRect.width * ratio);
+    canvas.height = device ? device.blockSize : Math.round(entry.contentRect.height * ratio);
     draw();
   }
 
@@ -63,9 +66,10 @@
       rgba[4 * i + 3] = 0xff;
     }
     cells.getContext('2d').putImageData(cellImage, 0, 0);
+    const size = Math.max(1, Math.floor(Math.min(canvas.width, canvas.height) / 16)) * 16;
     const context = canvas.getContext('2d');
     context.imageSmoothingEnabled = false;
-    context.drawImage(cells, 0, 0, canvas.width, canvas.height);
+    context.drawImage(cells, (canvas.width - size) >> 1, (canvas.height - size) >> 1, size, size);
   }
 
   // The display's refresh rate, from the animation frames while the page
@@ -258,7 +262,12 @@
     },
   };
 
-  window.addEventListener('resize', fitGrid);
+  const resizes = new ResizeObserver(fitCanvas);
+  try {
+    resizes.observe(canvas, { box: 'device-pixel-content-box' });
+  } catch (error) {
+    resizes.observe(canvas);  // browsers that do not report device pixels
+  }
   screen.addEventListener('click', start);
   document.addEventListener('dblclick', toggleFullScreen);
   document.addEventListener('keydown', (event) => {
@@ -266,6 +275,5 @@
     else if (event.key === 'f' || event.key === 'F') toggleFullScreen();
     else start();
   });
-  fitGrid();
   load().catch((error) => fail(error.message));
 })();

@@ -5,7 +5,7 @@
 //   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL
 'use strict';
 
-const test = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const { spawn, spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
@@ -52,7 +52,7 @@ function startServer() {
   });
 }
 
-test.before(async () => {
+before(async () => {
   layOutSites();
   baseUrl = await startServer();
   browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
@@ -66,7 +66,7 @@ test.before(async () => {
   });
 });
 
-test.after(async () => {
+after(async () => {
   if (browser) await browser.close();
   if (server) server.kill();
   fs.rmSync(work, { recursive: true, force: true });
@@ -85,8 +85,8 @@ const pageState = (page) =>
   page.evaluate(() => ({ state: window.glowtessera.state, audio: window.glowtessera.audioContext?.state ?? 'none' }));
 
 // A screenshot read back through the browser's own PNG decoder: the colour
-// of each of the 16 x 16 cells of the canvas, or null when any cell is not
-// one uniform colour.
+// of each of the 16 x 16 cells of the largest square of whole-pixel cells
+// centred in the viewport, or null when any cell is not one uniform colour.
 async function gridOnScreen(page) {
   const png = (await page.screenshot()).toString('base64');
   return page.evaluate(async (data) => {
@@ -98,10 +98,10 @@ async function gridOnScreen(page) {
     surface.height = image.height;
     const context = surface.getContext('2d');
     context.drawImage(image, 0, 0);
-    const box = document.getElementById('grid').getBoundingClientRect();
-    const ratio = window.devicePixelRatio;
-    const cell = (box.width * ratio) / 16;
-    const pixels = context.getImageData(box.left * ratio, box.top * ratio, cell * 16, cell * 16).data;
+    const cell = Math.floor(Math.min(image.width, image.height) / 16);
+    const left = (image.width - 16 * cell) >> 1;
+    const top = (image.height - 16 * cell) >> 1;
+    const pixels = context.getImageData(left, top, cell * 16, cell * 16).data;
     const colourAt = (x, y) => {
       const i = 4 * (y * cell * 16 + x);
       return (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];

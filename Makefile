@@ -6,7 +6,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps test-deps clean harden check-long fuzz web web-deps serve-web
+.PHONY: run test build deps test-deps clean harden check-long fuzz bench-pacing web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -64,6 +64,10 @@ check-long: test-deps
 FUZZ_SECONDS ?= 1800
 fuzz: test-deps
 	bash tests/hardening/fuzz.sh $(FUZZ_SECONDS)
+
+# CPU time of the demo with and without vsync (bench/pacing.sh); figures in the README.
+bench-pacing: test-deps build
+	bash bench/pacing.sh $(BUILD_DIR)/glowtessera
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(WEB_DIR)

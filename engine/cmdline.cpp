@@ -7,8 +7,26 @@ namespace {
 
 constexpr const char* usageText =
     "Usage: glowtessera [switches]\n"
+    "  -fullscreen\n"
+    "    \tStart in full screen (F11 or Alt+Enter switches at any time)\n"
     "  -loop\n"
     "    \tRun the demo in a loop\n";
+
+struct BoolSwitch {
+  const char* name;
+  bool CommandLine::*field;
+};
+
+constexpr BoolSwitch boolSwitches[] = {
+    {"fullscreen", &CommandLine::fullscreen},
+    {"loop", &CommandLine::loop},
+};
+
+const BoolSwitch* findSwitch(const std::string& name) {
+  for (const BoolSwitch& candidate : boolSwitches)
+    if (name == candidate.name) return &candidate;
+  return nullptr;
+}
 
 bool parseBool(const std::string& text, bool& value) {
   if (text == "1" || text == "t" || text == "T" || text == "true" || text == "TRUE" || text == "True") {
@@ -24,7 +42,10 @@ bool parseBool(const std::string& text, bool& value) {
 
 CommandLine failWith(std::ostream& err, const std::string& message) {
   err << message << "\n" << usageText;
-  return {false, true, 2};
+  CommandLine failed;
+  failed.exit = true;
+  failed.exitStatus = 2;
+  return failed;
 }
 
 }  // namespace
@@ -46,13 +67,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& er
     }
     if (name == "h" || name == "help") {
       err << usageText;
-      return {result.loop, true, 0};
+      result.exit = true;
+      return result;
     }
-    if (name != "loop") return failWith(err, "unknown switch: -" + name);
-    bool loop = true;
-    if (hasValue && !parseBool(value, loop))
-      return failWith(err, "invalid value \"" + value + "\" for switch -loop: expected true or false");
-    result.loop = loop;
+    const BoolSwitch* boolSwitch = findSwitch(name);
+    if (!boolSwitch) return failWith(err, "unknown switch: -" + name);
+    bool on = true;
+    if (hasValue && !parseBool(value, on))
+      return failWith(err, "invalid value \"" + value + "\" for switch -" + name + ": expected true or false");
+    result.*(boolSwitch->field) = on;
   }
   return result;
 }

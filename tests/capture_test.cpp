@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -261,21 +262,31 @@ bool showsFrame(const Picture& picture, const Frame& frame, int left, int top, i
   return true;
 }
 
-TEST(CapturePng, WritesEveryFrameAsTheWindowShowsIt) {
-  ScratchDir dir;
-  const ProgramRun run = runCapture({"--bars", "8:8", "--raw", (dir / "bar8.raw").string(), "--png", (dir / "png").string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<Frame> frames = framesOf(readFile(dir / "bar8.raw"));
-  ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "png"), fs::directory_iterator())),
-            frames.size());
-  for (std::size_t n : {std::size_t{0}, frames.size() / 2, frames.size() - 1}) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06zu.png", n);
-    const Picture picture = decodeFile(dir / "png" / name);
-    EXPECT_EQ(picture.width(), 512);
-    EXPECT_EQ(picture.height(), 512);
-    EXPECT_TRUE(showsFrame(picture, frames[n], 0, 0, 32)) << name;
+// The window's 512 x 512 by default; --size gives N/16 pixels per cell,
+// whole (1 pixel) or odd (3 pixels) alike.
+TEST(CapturePng, WritesEveryFrameAsTheWindowShowsItAtAnySize) {
+  struct Case {
+    std::vector<std::string> sizeArgs;
+    int size;
+  };
+  for (const Case& c : {Case{{}, 512}, Case{{"--size", "16"}, 16}, Case{{"--size=48"}, 48}}) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"--bars", "8:8", "--raw", (dir / "bar8.raw").string(), "--png", (dir / "png").string()};
+    args.insert(args.end(), c.sizeArgs.begin(), c.sizeArgs.end());
+    const ProgramRun run = runCapture(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Frame> frames = framesOf(readFile(dir / "bar8.raw"));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "png"), fs::directory_iterator())),
+              frames.size());
+    for (std::size_t n : {std::size_t{0}, frames.size() / 2, frames.size() - 1}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06zu.png", n);
+      const Picture picture = decodeFile(dir / "png" / name);
+      EXPECT_EQ(picture.width(), c.size);
+      EXPECT_EQ(picture.height(), c.size);
+      EXPECT_TRUE(showsFrame(picture, frames[n], 0, 0, c.size / 16)) << c.size << " " << name;
+    }
   }
 }
 
@@ -349,20 +360,73 @@ TEST(CaptureVideo, HasTheRunsSizeRateLengthAndSoundtrack) {
   }
 }
 
-// The lossless video, scaled back to 16 x 16, is the raw run.
+// Decoded frames of a video as 8-bit RGB, frame after frame.
+std::string decodedRgb(const std::string& video, const std::vector<std::string>& filter = {}) {
+  std::vector<std::string> args = {"-v", "error", "-i", video};
+  args.insert(args.end(), filter.begin(), filter.end());
+  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  const ProgramRun decoded = runProgram("ffmpeg", args);
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  return decoded.out;
+}
+
+// The largest difference of one colour channel between the pixel at (x, y)
+// of a size x size RGB picture and the colour word.
+int channelError(const std::string& rgb, std::size_t offset, int size, int x, int y, std::uint32_t word) {
+  int worst = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    const int shown = static_cast<unsigned char>(rgb[offset + (static_cast<std::size_t>(y) * size + x) * 3 + channel]);
+    const int wanted = static_cast<int>(word >> (16 - 8 * channel) & 0xFF);
+    worst = std::max(worst, std::abs(shown - wanted));
+  }
+  return worst;
+}
+
+// The lossless video at 3 pixels per cell is the raw run, pixel for pixel.
 TEST(CaptureVideo, LosslessVideoShowsTheRawFrames) {
   if (!hasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   ScratchDir dir;
   const std::string mkv = (dir / "bars.mkv").string();
-  ASSERT_EQ(runCapture({"--bars", "8:8", "--video", mkv, "--raw", (dir / "bars.raw").string()}).status, 0);
-  const ProgramRun decoded = runProgram(
-      "ffmpeg", {"-v", "error", "-i", mkv, "-vf", "scale=16:16:flags=neighbor", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-  ASSERT_EQ(decoded.status, 0) << decoded.err;
-  std::vector<Frame> shown = framesOf(decoded.out);
-  std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
-  ASSERT_EQ(shown.size(), raw.size());
+  ASSERT_EQ(runCapture({"--bars", "8:8", "--size", "48", "--video", mkv, "--raw", (dir / "bars.raw").string()}).status,
+            0);
+  const std::string shown = decodedRgb(mkv);
+  const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
+  ASSERT_EQ(shown.size(), raw.size() * 48 * 48 * 3);
   for (std::size_t n = 0; n < raw.size(); ++n)
-    for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(shown[n][i] & 0xFFFFFF, raw[n][i] & 0xFFFFFF) << "frame " << n;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x)
+        ASSERT_EQ(channelError(shown, n * 48 * 48 * 3, 48, x, y, raw[n][static_cast<std::size_t>(y / 3 * 16 + x / 3)]), 0)
+            << "frame " << n << " at " << x << "," << y;
+}
+
+// A 4K-tall upload: 2160 x 2160 H.264 whose cells, away from the edges that
+// chroma subsampling blurs, are each one colour: the frame's.
+TEST(CaptureVideo, TallVideoHasUniformCells) {
+  if (!hasProgram("ffmpeg") || !hasProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  ScratchDir dir;
+  const std::string mp4 = (dir / "tall.mp4").string();
+  ASSERT_EQ(runCapture({"--fps", "4", "--bars", "8:8", "--size", "2160", "--video", mp4, "--raw",
+                        (dir / "bars.raw").string()})
+                .status,
+            0);
+  const auto streams = probeStreams(mp4);
+  ASSERT_EQ(streams.size(), 2u);
+  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  EXPECT_EQ(video.at("width"), "2160");
+  EXPECT_EQ(video.at("height"), "2160");
+  const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
+  const std::size_t last = raw.size() - 1;
+  const std::string shown = decodedRgb(mp4, {"-vf", "select=eq(n\\," + std::to_string(last) + ")", "-frames:v", "1"});
+  ASSERT_EQ(shown.size(), 2160u * 2160 * 3);
+  constexpr int cell = 135, margin = 8;
+  int worst = 0;
+  for (int y = 0; y < 2160; y += 3) {
+    for (int x = 0; x < 2160; x += 3) {
+      if (x % cell < margin || x % cell >= cell - margin || y % cell < margin || y % cell >= cell - margin) continue;
+      worst = std::max(worst, channelError(shown, 0, 2160, x, y, raw[last][static_cast<std::size_t>(y / cell * 16 + x / cell)]));
+    }
+  }
+  EXPECT_LE(worst, 6) << "H.264 keeps each cell within a few levels of its colour";
 }
 
 // At 144 fps each frame brings little soundtrack with it: an encoder that
@@ -438,6 +502,11 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--bars", "130:140", "--raw", "-"},
       {"--loop", "1", "--raw", "-"},
       {"--loop", "two", "--raw", "-"},
+      {"--size", "0", "--png", "frames"},
+      {"--size", "8", "--png", "frames"},
+      {"--size", "520", "--png", "frames"},
+      {"--size", "4336", "--video", "out.mp4"},
+      {"--size", "512", "--raw", "-"},
       {"--video", "out.avi"},
       {"--raw"},
       {"--raw", "--png", "frames"},

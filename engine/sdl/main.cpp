@@ -30,12 +30,20 @@ void handleDebugKey(SDL_Keycode key) {
   if (key == SDLK_LEFT) prevBar();
 }
 
+// F11 or Alt+Enter; a held key switches once.
+bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+  if (key.repeat) return false;
+  const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+  return key.keysym.sym == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
 void pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) exit_demo();
     if (event.type != SDL_KEYDOWN) continue;
     if (event.key.keysym.sym == SDLK_ESCAPE) exit_demo();
+    if (isFullscreenToggle(event.key)) toggleFullscreen();
     if (debugEnable) {
       handleDebugKey(event.key.keysym.sym);
       return;  // one debug key per frame; the rest wait
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
 
   static SdlFrontEnd frontEnd;
   setFrontEnd(frontEnd);
-  initDisplay();
+  initDisplay(commandLine.fullscreen);
   initAudio();
   startTimeline();
   startAudio();
@@ -60,5 +68,6 @@ int main(int argc, char** argv) {
   for (;;) {
     pollEvents();
     runFrame();
+    paceFrame();
   }
 }

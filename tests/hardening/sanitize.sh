@@ -9,9 +9,9 @@ source "$(dirname "$0")/lib.sh"
 asan_build all || exit 1
 sanitizer_env
 
-(cd "$asan_tree" && nice ctest -j 2 -E '^(end_to_end|web_page)$' --output-on-failure) && pass "unit tests" || fail "unit tests"
+(cd "$asan_tree" && nice ctest -j 2 -E "^(end_to_end|web_page)" --output-on-failure) && pass "unit tests" || fail "unit tests"
 no_reports "unit tests"
-(cd "$asan_tree" && without_leak_check nice ctest -R '^end_to_end$' --output-on-failure) && pass "end to end" || fail "end to end"
+(cd "$asan_tree" && without_leak_check nice ctest -R "^end_to_end" --output-on-failure) && pass "end to end" || fail "end to end"
 no_reports "end to end"
 
 capture=$(capture_tool "$asan_tree")

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t maxFps = 1000;
 constexpr int maxLoops = 1000;
+constexpr int maxSize = 4320;  // a 4K-tall square and then some
 
 // Strict decimal: digits only, nothing around them.
 std::optional<std::int64_t> parseCount(const std::string& text) {
@@ -58,6 +59,14 @@ std::string setLoops(const std::string& value, CaptureOptions& options) {
   return {};
 }
 
+std::string setSize(const std::string& value, CaptureOptions& options) {
+  const auto size = parseCount(value);
+  if (!size || *size < 16 || *size > maxSize || *size % 16 != 0)
+    return "--size wants a multiple of 16 from 16 to 4320, not \"" + value + "\"";
+  options.size = static_cast<int>(*size);
+  return {};
+}
+
 std::string setVideo(const std::string& value, CaptureOptions& options) {
   if (endsWith(value, ".mp4"))
     options.videoFormat = VideoFormat::Mp4;
@@ -82,6 +91,7 @@ const std::map<std::string, OptionHandler>& optionHandlers() {
       {"fps", setFps},
       {"bars", setBars},
       {"loop", setLoops},
+      {"size", setSize},
       {"raw", setPath(&CaptureOptions::rawPath)},
       {"png", setPath(&CaptureOptions::pngDir)},
       {"video", setVideo},
@@ -128,6 +138,8 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     if (!error.empty()) return failure(error);
   }
   if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard");
+  if (seen["size"] && parsed.options.pngDir.empty() && parsed.options.videoPath.empty())
+    return failure("--size sets the size of --png and --video frames: give one of them");
   return parsed;
 }
 
@@ -138,7 +150,7 @@ const char* captureUsage() {
          "\n"
          "outputs (at least one; several at once are fine):\n"
          "  --raw FILE|-       every frame as 256 little-endian 32-bit words (- for standard output)\n"
-         "  --png DIR          one 512x512 PNG per frame, DIR/frame_000000.png onwards\n"
+         "  --png DIR          one PNG per frame (512x512 unless --size), DIR/frame_000000.png onwards\n"
          "  --video FILE       .mp4 (H.264 and AAC) or .mkv (FFV1 and PCM) with the soundtrack, made by ffmpeg\n"
          "  --storyboard FILE  one PNG with a thumbnail of every scene, in order\n"
          "\n"
@@ -146,5 +158,7 @@ const char* captureUsage() {
          "  --fps N            frames per second, 1 to 1000 (default 60)\n"
          "  --bars A:B         keep only the frames of bars A to B; the script still runs from the start\n"
          "  --loop K           play the script K times (2 to 1000), as the demo's loop mode does\n"
+         "  --size N           --png and --video frames N x N pixels, N a multiple of 16 from 16 to 4320\n"
+         "                     (default 512): each cell N/16 pixels square, sharp-edged\n"
          "  -h, --help         show this text\n";
 }

@@ -13,6 +13,7 @@ struct CaptureOptions {
   std::uint32_t fps = 60;
   std::optional<BarRange> bars;
   int loops = 1;  // script passes; more than one runs the demo's loop mode
+  int size = 512;  // pixels across a --png or --video frame, 16 per cell
   // An empty path means the output is not wanted.
   std::string rawPath;  // "-" is standard output
   std::string pngDir;

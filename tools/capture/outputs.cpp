@@ -9,10 +9,10 @@
 Outputs::Outputs(const CaptureOptions& options) {
   const std::string ffmpeg = options.videoPath.empty() ? std::string() : requireFfmpeg();
   if (!options.rawPath.empty()) outputs_.push_back(std::make_unique<RawOutput>(options.rawPath));
-  if (!options.pngDir.empty()) outputs_.push_back(std::make_unique<PngOutput>(options.pngDir));
+  if (!options.pngDir.empty()) outputs_.push_back(std::make_unique<PngOutput>(options.pngDir, options.size));
   if (!options.storyboardPath.empty()) outputs_.push_back(std::make_unique<StoryboardOutput>(options.storyboardPath));
   if (!options.videoPath.empty())
-    outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps));
+    outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps, options.size));
 }
 
 void Outputs::write(const CapturedFrame& frame) {

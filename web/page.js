@@ -37,9 +37,9 @@
     console.error(text);
   }
 
-  // The canvas covers the viewport one canvas pixel per device pixel; the
-  // grid is the largest square of whole-pixel cells that fits, centred, so
-  // no edge is ever smoothed.
+  // The canvas covers the viewport one canvas pixel per device pixel, and
+  // the grid is placed in it as the program places it in its window: the
+  // largest square of whole-pixel cells, centred, so no edge is smoothed.
   function fitCanvas(entries) {
     const entry = entries[0];
     const ratio = window.devicePixelRatio || 1;
@@ -66,10 +66,10 @@
       rgba[4 * i + 3] = 0xff;
     }
     cells.getContext('2d').putImageData(cellImage, 0, 0);
-    const size = Math.max(1, Math.floor(Math.min(canvas.width, canvas.height) / 16)) * 16;
+    const [left, top, cell] = new Int32Array(demo.HEAPU8.buffer, demo._gt_place_grid(canvas.width, canvas.height), 3);
     const context = canvas.getContext('2d');
     context.imageSmoothingEnabled = false;
-    context.drawImage(cells, (canvas.width - size) >> 1, (canvas.height - size) >> 1, size, size);
+    context.drawImage(cells, left, top, 16 * cell, 16 * cell);
   }
 
   // The display's refresh rate, from the animation frames while the page

@@ -75,6 +75,17 @@ EMSCRIPTEN_KEEPALIVE void gt_escape() {
   stillRunning([] { exit_demo(); });
 }
 
+// Where the grid goes on a canvas of width x height device pixels, as the
+// program places it in its window: left, top and cell size (0 when too small).
+EMSCRIPTEN_KEEPALIVE const int* gt_place_grid(int width, int height) {
+  static int placement[3];
+  const GridPlacement grid = placeGrid(width, height);
+  placement[0] = grid.left;
+  placement[1] = grid.top;
+  placement[2] = grid.cell;
+  return placement;
+}
+
 // The last frame shown: 256 words 0xAARRGGBB.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gt_pixels() { return frontEnd.shown().data(); }
 

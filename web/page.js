@@ -72,11 +72,12 @@
     context.drawImage(cells, left, top, 16 * cell, 16 * cell);
   }
 
-  // The display's refresh rate, from the animation frames while the page
-  // loads and waits: the median interval, or 0 when there were too few.
+  // The display's refresh rate, from the last animation frames while the
+  // page loads and waits: the median interval, or 0 when there were too few.
   const frameTimes = [];
   function countFrames(time) {
     frameTimes.push(time);
+    if (frameTimes.length > 121) frameTimes.shift();
     if (state === 'loading' || state === 'ready') requestAnimationFrame(countFrames);
   }
   requestAnimationFrame(countFrames);

@@ -3,9 +3,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "capture.h"
 #include "engine/timeline.h"
 #include "interrupt.h"
+#include "offline/virtual_run.h"
 #include "options.h"
 #include "output_file.h"
 #include "outputs.h"
@@ -22,7 +22,10 @@ void capture(const CaptureOptions& options) {
   Outputs outputs(options);
   {
     ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
-    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) { progress.update(report); });
+    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) {
+      progress.update(report);
+      stopIfInterrupted();
+    });
   }
   outputs.finish();
   outputs.commit();

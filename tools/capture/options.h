@@ -8,13 +8,7 @@
 
 #include "panel/url.h"
 
-// Bars A to B inclusive, as musical positions count them.
-struct BarRange {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-
-  bool contains(std::int64_t bar) const { return bar >= first && bar <= last; }
-};
+#include "offline/virtual_run.h"
 
 enum class VideoFormat { Mp4, Mkv };
 

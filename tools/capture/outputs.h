@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "options.h"
 
 class Outputs final : public Output {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/pacer.h"
-#include "frame_sink.h"
+#include "output.h"
 #include "panel/sender.h"
 
 // Sends each frame it is given, then waits for the next frame's time: a

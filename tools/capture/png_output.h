@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "png.h"
 
 class PngOutput final : public Output {

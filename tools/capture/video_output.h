@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "options.h"
 #include "output_file.h"
 #include "process.h"

@@ -1,10 +1,10 @@
 // glowtessera: the decoded soundtrack and the playback clock.
 //
-// The soundtrack is decoded on a thread of its own from the very start of the
-// program, into one buffer reserved once, while the display starts. Playback
-// may begin as soon as a margin is decoded: the decoder runs hundreds of times
-// faster than the music. The device callback only copies the bytes decoded so
-// far and publishes where it is; that position, samplePos, is the demo's clock.
+// The PCM is filled by a decoder thread (soundtrack_decode) into one buffer
+// reserved once, and playback may begin before it is all there: the decoder
+// runs hundreds of times faster than the music. The device callback only
+// copies the bytes decoded so far and publishes where it is; that position,
+// samplePos, is the demo's clock.
 #pragma once
 
 #include <atomic>
@@ -16,24 +16,6 @@
 // jumps; nothing else is published with it.
 extern std::atomic<std::uint32_t> samplePos;
 
-struct SoundtrackFormat {
-  int sampleRate;
-  int channels;
-};
-
-// Starts decoding a soundtrack (the embedded one by default) into the playback
-// buffer on a thread of its own, once any decode still running has finished.
-// The data must stay valid until the decode ends.
-void startSoundtrackDecode();
-void startSoundtrackDecode(const std::uint8_t* data, std::size_t size);
-
-// Waits until a second of music is decoded (or all of it, if shorter), then
-// prints the decoder line, with the first frame's bit rate and sample rate. A
-// soundtrack without any PCM stops the program here (status 1).
-SoundtrackFormat awaitSoundtrackStart();
-// Waits until the whole soundtrack is decoded; returns its PCM length in bytes.
-std::size_t awaitSoundtrackEnd();
-
 // The playback buffer, filled front to back by one decoder thread while the
 // device may already play. restart forgets the data (after the decode still
 // running has finished); reserve allocates it once, append publishes decoded
@@ -44,6 +26,8 @@ void appendPlaybackData(const std::uint8_t* pcm, std::size_t bytes);
 void finishPlaybackData();
 // All of restart, reserve, append and finish at once.
 void usePlaybackData(const std::vector<std::uint8_t>& pcm);
+// Waits until `bytes` are decoded or the decode is complete; returns how many are.
+std::size_t awaitDecoded(std::size_t bytes);
 // The bytes decoded so far, from the start of the soundtrack.
 const std::uint8_t* playbackBytes();
 std::size_t decodedPlaybackBytes();

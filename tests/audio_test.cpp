@@ -10,6 +10,7 @@
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/mp3_decode.h"
+#include "engine/soundtrack_decode.h"
 
 namespace {
 

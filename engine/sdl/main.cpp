@@ -6,10 +6,10 @@
 #include <iostream>
 #include <memory>
 
-#include "engine/audio.h"
 #include "engine/cmdline.h"
 #include "engine/demo.h"
 #include "engine/sdl/sdl_frontend.h"
+#include "engine/soundtrack_decode.h"
 #include "panel/sender.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "engine/audio.h"
+#include "engine/soundtrack_decode.h"
 #include "engine/sdl/sdl_frontend.h"
 
 namespace {

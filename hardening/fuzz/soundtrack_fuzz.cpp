@@ -10,6 +10,7 @@
 
 #include "engine/audio.h"
 #include "engine/mp3_decode.h"
+#include "engine/soundtrack_decode.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // awaitSoundtrackStart prints the decoder line on every run.

@@ -6,13 +6,15 @@
 # "Playing demo..." line; memory is its peak resident size (VmHWM) after
 # PLAY_SECONDS of playing, by which time the soundtrack is all decoded.
 # Prints medians, spreads and the ratios; ends with status 1 if a goal is missed.
+# DEMO=path measures another build of the demo against the same bare program.
 source "$(dirname "$0")/../tests/hardening/lib.sh"
 ensure_display "$@"
 
 runs=${RUNS:-7}
 play_seconds=${PLAY_SECONDS:-3}
 tree="$prefix-bench"
-build_tree "$tree" glowtessera -DGLOWTESSERA_TESTS=OFF >/dev/null || exit 1
+demo=${DEMO:-$tree/glowtessera}
+[ -n "${DEMO:-}" ] || build_tree "$tree" glowtessera -DGLOWTESSERA_TESTS=OFF >/dev/null || exit 1
 # shellcheck disable=SC2046
 c++ -O2 -std=c++17 -o "$tree/bare-sdl" "$root/bench/bare_sdl.cpp" $(pkg-config --cflags --libs sdl2) || exit 1
 
@@ -41,7 +43,7 @@ spread() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "–" h
 : >"$work/demo"
 : >"$work/bare"
 for i in $(seq "$runs"); do
-  run "$tree/glowtessera" >>"$work/demo"
+  run "$demo" >>"$work/demo"
   run "$tree/bare-sdl" >>"$work/bare"
   echo "run $i/$runs: demo $(tail -n1 "$work/demo"), bare $(tail -n1 "$work/bare") (ms KiB)" >&2
 done

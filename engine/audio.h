@@ -54,3 +54,8 @@ void setPlaybackPosition(std::uint32_t samples);
 void usePlaybackData(std::vector<std::uint8_t> pcm);
 const std::vector<std::uint8_t>& playbackData();
 std::int64_t playbackOffset();
+
+// Moves playback on by a number of sample frames without playing them,
+// wrapping at the end as the callback does, and publishes samplePos: the
+// clock while no device plays. Call only while no device is open.
+void skipPlayback(std::uint64_t frames);

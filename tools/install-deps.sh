@@ -5,7 +5,7 @@
 set -e
 
 build_packages="build-essential cmake pkg-config libsdl2-dev libspng-dev libmpg123-dev libgl1-mesa-dri"
-test_packages="$build_packages libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool imagemagick ffmpeg clang libclang-rt-14-dev time"
+test_packages="$build_packages libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool imagemagick ffmpeg clang libclang-rt-14-dev time pulseaudio pulseaudio-utils sox"
 
 case "${1:-build}" in
   build) wanted=$build_packages ;;

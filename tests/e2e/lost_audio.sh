@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The real program playing into a PulseAudio daemon of its own with one null
+# sink. The sink is unloaded 5 s in, which kills the demo's stream: the demo
+# says so on standard error and goes on without sound. A sink loaded later
+# brings the music back (its monitor records it). The demo still ends with
+# "Exiting.." 240 s after "Playing demo...", give or take a second.
+# Takes about four minutes.
+set -u
+program=${1:?usage: lost_audio.sh path/to/glowtessera}
+work=$(mktemp -d)
+failures=0
+pulse_pid=""
+demo_pid=""
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+now() { date +%s.%N; }
+seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
+between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi) }'; }
+
+# A daemon only this test talks to: its own runtime directory and socket, no
+# autospawn, no D-Bus, no modules but the protocol (no fallback sink appears
+# when the last one goes). Root is allowed to run it as a user daemon.
+start_pulse() {
+  export HOME="$work" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/pulse.sock"
+  export PULSE_CLIENTCONFIG="$work/client.conf"
+  mkdir -m 700 "$work/run"
+  echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
+  echo "load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" >"$work/default.pa"
+  pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -n -F "$work/default.pa" --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
+  pulse_pid=$!
+  for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2; }
+
+# RMS amplitude (0 to 1) of a few seconds of what a sink plays.
+record_rms() {
+  timeout "$2" parec -d "$1.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$work/rec.raw" 2>/dev/null
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/rec.raw" -n stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
+}
+
+audible() { [ -n "$1" ] && between "$1" 0.01 2; }
+
+# Waits up to $2 seconds for a line matching $1 on the demo's standard error.
+wait_for_err() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -q "$1" "$work/err" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+first=$(load_sink first) || { echo "FAIL: no null sink"; exit 1; }
+
+SDL_AUDIODRIVER=pulseaudio xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$program" >"$work/out" 2>"$work/err" &
+demo_pid=$!
+wait_for_err "Playing demo" 30 || { echo "FAIL: the demo did not start"; cat "$work/out" "$work/err"; exit 1; }
+started=$(now)
+
+rms=$(record_rms first 3)
+audible "$rms" && pass "the first sink plays the music (RMS $rms)" || fail "the first sink is silent (RMS '$rms')"
+
+sleep $((5 - 3))
+pactl unload-module "$first"
+if wait_for_err "lost" 3; then
+  pass "the loss is reported: $(grep lost "$work/err")"
+else
+  fail "no line on the loss"
+fi
+
+sleep 20
+kill -0 "$demo_pid" 2>/dev/null && pass "the demo goes on without a sink" || fail "the demo ended without a sink"
+
+load_sink second >/dev/null
+if wait_for_err "back" 3; then
+  pass "the music is back: $(grep back "$work/err")"
+else
+  fail "the device was not opened again"
+fi
+rms=$(record_rms second 3)
+audible "$rms" && pass "the new sink plays the music (RMS $rms)" || fail "the new sink is silent (RMS '$rms')"
+
+wait "$demo_pid"
+status=$?
+demo_pid=""
+elapsed=$(seconds_since "$started")
+[ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status"
+[ "$(tail -n1 "$work/out")" = "Exiting.." ] && pass "ends with Exiting.." || fail "last line: $(tail -n1 "$work/out")"
+if between "$elapsed" 239 241; then
+  pass "ends ${elapsed} s after Playing demo..."
+else
+  fail "ends ${elapsed} s after Playing demo..., not 240 s"
+fi
+[ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 3 ] &&
+  pass "three lines on standard error" || { fail "standard error was:"; cat "$work/err"; }
+
+echo "$failures failed"
+[ "$failures" = 0 ]

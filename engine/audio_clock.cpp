@@ -38,7 +38,7 @@ void AudioClock::deviceLost(Clock::time_point now) {
   if (silent_) return;
   device_.close();  // from here on only this thread moves playback
   if (reopen()) {
-    log_ << "Audio device lost: the music goes on on the default output" << std::endl;
+    log_ << "Audio device lost: reopened the default output, the music goes on" << std::endl;
     return;
   }
   log_ << "Audio device lost: going on without sound, trying again every second" << std::endl;

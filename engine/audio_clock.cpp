@@ -1,7 +1,9 @@
 // glowtessera: losing the audio device, going on silently, getting it back.
 #include "engine/audio_clock.h"
 
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/timeline.h"
@@ -15,6 +17,15 @@ std::uint64_t framesIn(std::chrono::steady_clock::duration elapsed) {
   const std::int64_t ns = std::chrono::duration_cast<nanoseconds>(elapsed).count();
   if (ns <= 0) return 0;
   return static_cast<std::uint64_t>(ns / second * sampleRate + ns % second * sampleRate / second);
+}
+
+// Where the music stands, as m:ss.hh, for the lines that report a loss.
+std::string musicTime() {
+  const std::uint64_t hundredths = std::uint64_t{samplePos.load(std::memory_order_relaxed)} * 100 / sampleRate;
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u.%02u", static_cast<unsigned>(hundredths / 6000),
+                static_cast<unsigned>(hundredths / 100 % 60), static_cast<unsigned>(hundredths % 100));
+  return text;
 }
 
 }  // namespace
@@ -38,10 +49,11 @@ void AudioClock::deviceLost(Clock::time_point now) {
   if (silent_) return;
   device_.close();  // from here on only this thread moves playback
   if (reopen()) {
-    log_ << "Audio device lost: reopened the default output, the music goes on" << std::endl;
+    log_ << "Audio device lost at " << musicTime() << ": reopened the default output, the music goes on" << std::endl;
     return;
   }
-  log_ << "Audio device lost: going on without sound, trying again every second" << std::endl;
+  log_ << "Audio device lost at " << musicTime() << ": going on without sound, trying again every second"
+       << std::endl;
   silent_ = true;
   restartSilentClock(now);
   nextAttempt_ = now + retryInterval;
@@ -54,7 +66,7 @@ void AudioClock::update(Clock::time_point now) {
   nextAttempt_ = now + retryInterval;
   if (!reopen()) return;
   silent_ = false;
-  log_ << "Audio device back: the music goes on" << std::endl;
+  log_ << "Audio device back at " << musicTime() << ": the music goes on" << std::endl;
 }
 
 bool AudioClock::reopen() {

@@ -106,6 +106,8 @@ TEST_F(LostDevice, WithoutADeviceTheClockKeepsTruePaceAndTheMusicComesBackInStep
   }
   EXPECT_FALSE(clock.silent());
   EXPECT_EQ(logLines(), 2);
+  EXPECT_NE(log.str().find("lost at 0:02.26:"), std::string::npos) << log.str();  // 100000 / 44100 s
+  EXPECT_NE(log.str().find("back at 0:04.26:"), std::string::npos) << log.str();
   EXPECT_EQ(playbackOffset(), (lostAt + 88200) * 4);  // the device plays on from there
   clock.update(at(3000));
   EXPECT_EQ(samplePos.load(), lostAt + 88200);
@@ -130,6 +132,13 @@ TEST_F(LostDevice, LostAroundASeekGoesOnFromWhereTheSeekLanded) {
   clock.update(at(1500));
   EXPECT_EQ(samplePos.load(), 4410u);
   EXPECT_EQ(device.calls, callsBefore);
+}
+
+TEST_F(LostDevice, LinesTellWhereTheMusicStood) {
+  usePlaybackData(std::vector<std::uint8_t>(70 * 44100 * 4));
+  playTo(65 * 44100 + 44100 / 4 + 300);  // 1:05.25 and a bit
+  clock.deviceLost(at(0));
+  EXPECT_EQ(log.str(), "Audio device lost at 1:05.25: going on without sound, trying again every second\n");
 }
 
 TEST_F(LostDevice, SilentClockWrapsAtTheEndAndDoesNotDriftOverAWholeRun) {

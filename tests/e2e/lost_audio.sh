@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program playing into a PulseAudio daemon of its own with one null
 # sink. The sink is unloaded 5 s in, which kills the demo's stream: the demo
-# says so on standard error and goes on without sound. A sink loaded 20 s later
-# brings the music back (its monitor records it). The demo still ends with
-# "Exiting.." 240 s after "Playing demo...", give or take a second, once the
-# time the music really stood still is added: on a busy machine the stream
-# runs dry now and then, and the monitors record those gaps as digital silence.
+# says so on standard error, with where the music stood, and goes on without
+# sound. A sink loaded 20 s later brings the music back (its monitor records
+# it). The silent stretch keeps the true pace, the clock never runs ahead of
+# real time, and the demo ends with "Exiting.." 240 s after "Playing demo...".
+# On a busy machine the stream runs dry now and then and the music, the
+# clock, stands still meanwhile; the run reports that time and adds it.
 # Takes about four minutes.
 set -u
 program=${1:?usage: lost_audio.sh path/to/glowtessera}
@@ -14,6 +15,8 @@ failures=0
 pulse_pid=""
 demo_pid=""
 recorder=""
+lost=""
+back=""
 
 cleanup() {
   [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
@@ -27,7 +30,6 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 now() { date +%s.%N; }
-seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi) }'; }
 
 # A daemon only this test talks to: its own runtime directory and socket, no
@@ -68,15 +70,9 @@ rms_of() {
   sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/$1.raw" -n stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
 }
 
-# Seconds of digital silence (runs of 32 or more all-zero sample frames)
-# between the first and the last sound of a recording. The soundtrack itself
-# has about 0.1 s of them.
-silence_within() {
-  od -An -v -td4 -w4 "$work/$1.raw" | awk '
-    $1 == 0 { run++; next }
-    { if (started && run >= 32) gap += run; started = 1; run = 0 }
-    END { printf "%.2f", gap / 44100 }'
-}
+# Where the music stood in a line of standard error ("... at m:ss.hh: ..."), in seconds.
+music_at() { grep "$1 at" "$work/err" | sed -n 's/.* at \([0-9]*\):\([0-9.]*\):.*/\1 \2/p' | awk '{ print $1 * 60 + $2 }'; }
+lastKey=239.86  # where the script's last key starts: 10577952 sample frames
 
 audible() { [ -n "$1" ] && between "$1" 0.01 2; }
 
@@ -101,6 +97,7 @@ started=$(now)
 sleep 5
 pactl unload-module "$first"
 if wait_for_err "lost" 3; then
+  lost=$(now)
   pass "the loss is reported: $(grep lost "$work/err")"
 else
   fail "no line on the loss"
@@ -115,27 +112,42 @@ kill -0 "$demo_pid" 2>/dev/null && pass "the demo goes on without a sink" || fai
 load_sink second >/dev/null
 record second
 if wait_for_err "back" 3; then
+  back=$(now)
   pass "the music is back: $(grep back "$work/err")"
 else
   fail "the device was not opened again"
 fi
 sleep 4
+stop_recording
 rms=$(rms_of second)
 audible "$rms" && pass "the new sink plays the music (RMS $rms)" || fail "the new sink is silent (RMS '$rms')"
 
 wait "$demo_pid"
 status=$?
 demo_pid=""
-elapsed=$(seconds_since "$started")
-stop_recording
+ended=$(now)
 [ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status"
 [ "$(tail -n1 "$work/out")" = "Exiting.." ] && pass "ends with Exiting.." || fail "last line: $(tail -n1 "$work/out")"
-stalled=$(awk -v a="$(silence_within first)" -v b="$(silence_within second)" 'BEGIN { printf "%.2f", a + b }')
-played=$(awk -v e="$elapsed" -v s="$stalled" 'BEGIN { printf "%.2f", e - s }')
-if between "$played" 239 241; then
-  pass "ends ${elapsed} s after Playing demo..., ${stalled} s of it with the stream run dry"
+# Wall-clock and music seconds of each stretch: until the loss, the silence, after it.
+read -r silent_wall silent_music before_dry after_dry elapsed < <(awk -v t0="$started" -v t1="$lost" -v t2="$back" \
+  -v t3="$ended" -v p1="$(music_at lost)" -v p2="$(music_at back)" -v end="$lastKey" \
+  'BEGIN { printf "%.2f %.2f %.2f %.2f %.2f\n", t2 - t1, p2 - p1, (t1 - t0) - p1, (t3 - t2) - (end - p2), t3 - t0 }')
+if between "$(awk -v w="$silent_wall" -v m="$silent_music" 'BEGIN { print m - w }')" -0.5 0.5; then
+  pass "the silent stretch keeps the true pace: ${silent_music} s of music in ${silent_wall} s"
 else
-  fail "ends ${elapsed} s after Playing demo..., ${stalled} s of it with the stream run dry: not 240 s"
+  fail "the silent stretch moved the music ${silent_music} s in ${silent_wall} s"
+fi
+if between "$before_dry" -0.5 1000 && between "$after_dry" -0.5 1000; then
+  pass "the music never ran ahead of real time (it stood still ${before_dry} s before the loss, ${after_dry} s after)"
+else
+  fail "the music ran ahead of real time: ${before_dry} s before the loss, ${after_dry} s after"
+fi
+# The script's own length, once the time the stream ran dry (which only a busy machine sees) is taken out.
+dry=$(awk -v a="$before_dry" -v b="$after_dry" 'BEGIN { printf "%.2f", (a > 0 ? a : 0) + (b > 0 ? b : 0) }')
+if between "$(awk -v e="$elapsed" -v d="$dry" 'BEGIN { print e - d }')" 239 241; then
+  pass "ends ${elapsed} s after Playing demo..., ${dry} s of it with the stream run dry"
+else
+  fail "ends ${elapsed} s after Playing demo..., ${dry} s of it with the stream run dry: not 240 s"
 fi
 [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 3 ] &&
   pass "three lines on standard error" || { fail "standard error was:"; cat "$work/err"; }

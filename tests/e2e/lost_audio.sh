@@ -6,7 +6,7 @@
 # it). The silent stretch keeps the true pace, the clock never runs ahead of
 # real time, and the demo ends with "Exiting.." 240 s after "Playing demo...".
 # On a busy machine the stream runs dry now and then and the music, the
-# clock, stands still meanwhile; the run reports that time and adds it.
+# clock, stands still meanwhile; the run reports that time and takes it out.
 # Takes about four minutes.
 set -u
 program=${1:?usage: lost_audio.sh path/to/glowtessera}

@@ -114,3 +114,12 @@ void setPlaybackPosition(std::uint32_t samples) {
 }
 
 std::int64_t playbackOffset() { return offset; }
+
+void skipPlayback(std::uint64_t frames) {
+  // The wrap needs the whole length; the decoder is far ahead of any clock.
+  const std::uint64_t size = awaitDecoded(SIZE_MAX);
+  const auto frameBytes = static_cast<std::uint64_t>(bytesPerFrame);
+  const std::uint64_t bytes = frames % (size / frameBytes) * frameBytes;
+  offset = static_cast<std::int64_t>((static_cast<std::uint64_t>(offset) + bytes) % size);
+  samplePos.store(static_cast<std::uint32_t>(offset / bytesPerFrame), std::memory_order_relaxed);
+}

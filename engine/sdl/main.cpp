@@ -70,6 +70,7 @@ void pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) exit_demo();
+    if (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture) audioDeviceRemoved(event.adevice.which);
     if (event.type != SDL_KEYDOWN) continue;
     if (event.key.keysym.sym == SDLK_ESCAPE) exit_demo();
     if (isFullscreenToggle(event.key)) toggleFullscreen();
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "Playing demo...\n");
   for (;;) {
     pollEvents();
+    followAudioClock();
     runFrame();
     paceFrame();
   }

@@ -1,7 +1,10 @@
 // glowtessera: the audio device that plays the soundtrack and drives the clock.
 #include <SDL.h>
 
+#include <iostream>
+
 #include "engine/audio.h"
+#include "engine/audio_clock.h"
 #include "engine/soundtrack_decode.h"
 #include "engine/sdl/sdl_frontend.h"
 
@@ -10,6 +13,23 @@ namespace {
 SDL_AudioSpec spec{};
 SDL_AudioDeviceID adev = 0;
 constexpr Uint16 audioBuffer = 256;
+
+// The default output device, in the soundtrack's own format.
+class SdlAudioDevice : public AudioDevice {
+ public:
+  bool open() override {
+    adev = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    return adev != 0;
+  }
+  void close() override {
+    SDL_CloseAudioDevice(adev);
+    adev = 0;
+  }
+  void pause(bool paused) override { SDL_PauseAudioDevice(adev, paused ? 1 : 0); }
+};
+
+SdlAudioDevice device;
+AudioClock audioClock(device, std::cerr);
 
 }  // namespace
 
@@ -22,14 +42,15 @@ void initAudio() {
   spec.callback = OnAudioPlayback;
   spec.userdata = nullptr;
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
-  adev = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
-  if (adev == 0) failWithSdlError();
+  if (!device.open()) failWithSdlError();
 }
 
-void startAudio() { SDL_PauseAudioDevice(adev, 0); }
+void startAudio() { audioClock.start(); }
 
-void seekTo(std::uint32_t samples) {
-  SDL_PauseAudioDevice(adev, 1);
-  setPlaybackPosition(samples);
-  SDL_PauseAudioDevice(adev, 0);
+void seekTo(std::uint32_t samples) { audioClock.seek(samples, AudioClock::Clock::now()); }
+
+void audioDeviceRemoved(std::uint32_t deviceId) {
+  if (adev != 0 && deviceId == adev) audioClock.deviceLost(AudioClock::Clock::now());
 }
+
+void followAudioClock() { audioClock.update(AudioClock::Clock::now()); }

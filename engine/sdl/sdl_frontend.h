@@ -27,6 +27,10 @@ void initAudio();
 void startAudio();
 // Pauses the device, moves playback, resumes.
 void seekTo(std::uint32_t samples);
+// An output device went away: if it was ours, reopen one or go on silently.
+void audioDeviceRemoved(std::uint32_t deviceId);
+// Once a frame: the clock while no device plays, and the retries.
+void followAudioClock();
 
 // Prints SDL's error text and ends start-up with status 1.
 [[noreturn]] void failWithSdlError();

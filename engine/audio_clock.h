@@ -1,0 +1,58 @@
+// glowtessera: the playback clock that outlives its audio device.
+//
+// The device callback is the clock. When the output device goes away (a
+// headset unplugged, the sound server's sink removed) the front end reports it
+// here: the device is closed and the default output opened again. While none
+// can be opened, playback goes on without sound from the same sample frame,
+// paced by the monotonic clock, so the picture keeps its true pace and the
+// script ends on time; the device is tried again every second, and once one
+// opens the music resumes from where the silent clock has got to, in step.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+
+// The front end's audio output device.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  // Opens the default output device, paused; false when none can be opened.
+  virtual bool open() = 0;
+  // Closes it; no callback runs once this returns.
+  virtual void close() = 0;
+  // Pausing waits for a callback in progress; none runs while paused.
+  virtual void pause(bool paused) = 0;
+};
+
+class AudioClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration retryInterval = std::chrono::seconds(1);
+
+  // The device is open and paused; what happens to it is told to log.
+  AudioClock(AudioDevice& device, std::ostream& log);
+
+  void start();
+  // Moves playback to a sample frame (0 at or past the end of the music).
+  void seek(std::uint32_t samples, Clock::time_point now);
+  // The device has stopped playing for good.
+  void deviceLost(Clock::time_point now);
+  // Once a frame: without a device, moves playback on by the time that has
+  // passed and publishes samplePos, and now and then tries the device again.
+  void update(Clock::time_point now);
+
+  bool silent() const { return silent_; }
+
+ private:
+  AudioDevice& device_;
+  std::ostream& log_;
+  bool silent_ = false;
+  Clock::time_point silentSince_{};
+  std::uint64_t silentFrames_ = 0;  // how far the silent clock has moved playback since then
+  Clock::time_point nextAttempt_{};
+
+  bool reopen();
+  void restartSilentClock(Clock::time_point now);
+  void followSilentClock(Clock::time_point now);
+};

@@ -1,0 +1,160 @@
+// A lost audio device: reopened at once, none to be had (a silent clock that
+// keeps the true pace until one appears), and lost around a seek.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/audio_clock.h"
+
+namespace {
+
+using Clock = AudioClock::Clock;
+using std::chrono::milliseconds;
+
+// Records what the clock does with the device; open() answers from a script.
+class ScriptedDevice : public AudioDevice {
+ public:
+  bool open() override {
+    calls += "open ";
+    if (opens.empty()) return false;
+    const bool ok = opens.front();
+    opens.pop_front();
+    return ok;
+  }
+  void close() override { calls += "close "; }
+  void pause(bool paused) override { calls += paused ? "pause " : "play "; }
+
+  std::deque<bool> opens;  // one answer per open(); none left means no device
+  std::string calls;
+};
+
+Clock::time_point at(std::int64_t ms) { return Clock::time_point(milliseconds(1'000'000 + ms)); }
+
+class LostDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    usePlaybackData(std::vector<std::uint8_t>(10 * 44100 * 4));  // ten seconds of stereo
+    setPlaybackFormat(16, 2);
+    samplePos.store(0);
+  }
+
+  // One device callback, as the audio thread makes it.
+  void callback() {
+    std::vector<std::uint8_t> stream(1024);
+    OnAudioPlayback(nullptr, stream.data(), 1024);
+  }
+  // Leaves playback at a position, as the device had last published it.
+  void playTo(std::uint32_t position) {
+    setPlaybackPosition(position - 256);
+    callback();
+  }
+  int logLines() const {
+    const std::string text = log.str();
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  ScriptedDevice device;
+  std::ostringstream log;
+  AudioClock clock{device, log};
+};
+
+TEST_F(LostDevice, ReopenedAtOnceGoesOnFromTheSamePosition) {
+  playTo(100000);
+  device.opens = {true};
+  clock.deviceLost(at(0));
+  EXPECT_EQ(device.calls, "close open play ");
+  EXPECT_FALSE(clock.silent());
+  EXPECT_EQ(logLines(), 1);
+  clock.update(at(5000));  // the new device is the clock: nothing moves without its callback
+  EXPECT_EQ(samplePos.load(), 100000u);
+  EXPECT_EQ(device.calls, "close open play ");
+  callback();
+  EXPECT_EQ(samplePos.load(), 100256u);
+}
+
+TEST_F(LostDevice, WithoutADeviceTheClockKeepsTruePaceAndTheMusicComesBackInStep) {
+  const std::uint32_t lostAt = 100000;
+  playTo(lostAt);
+  device.opens = {false, false, true};
+  clock.deviceLost(at(0));
+  EXPECT_EQ(device.calls, "close open ");
+  EXPECT_TRUE(clock.silent());
+  EXPECT_EQ(logLines(), 1);
+
+  struct Step {
+    std::int64_t ms;
+    std::uint32_t position;
+    const char* calls;  // every call to the device so far
+  };
+  const Step steps[] = {
+      {16, lostAt + 705, "close open "},
+      {500, lostAt + 22050, "close open "},
+      {999, lostAt + 44055, "close open "},        // not yet a second: no new attempt
+      {1000, lostAt + 44100, "close open open "},  // tried again, still nothing
+      {1500, lostAt + 66150, "close open open "},
+      {2000, lostAt + 88200, "close open open open play "},  // back, two seconds on
+  };
+  for (const Step& step : steps) {
+    clock.update(at(step.ms));
+    EXPECT_EQ(samplePos.load(), step.position) << step.ms << " ms";
+    EXPECT_EQ(device.calls, step.calls) << step.ms << " ms";
+  }
+  EXPECT_FALSE(clock.silent());
+  EXPECT_EQ(logLines(), 2);
+  EXPECT_NE(log.str().find("lost at 0:02.26:"), std::string::npos) << log.str();  // 100000 / 44100 s
+  EXPECT_NE(log.str().find("back at 0:04.26:"), std::string::npos) << log.str();
+  EXPECT_EQ(playbackOffset(), (lostAt + 88200) * 4);  // the device plays on from there
+  clock.update(at(3000));
+  EXPECT_EQ(samplePos.load(), lostAt + 88200);
+  callback();
+  EXPECT_EQ(samplePos.load(), lostAt + 88200 + 256);
+}
+
+TEST_F(LostDevice, LostAroundASeekGoesOnFromWhereTheSeekLanded) {
+  playTo(100000);
+  clock.seek(50000, at(0));
+  EXPECT_EQ(device.calls, "pause play ");
+  clock.deviceLost(at(10));  // before the device played a single buffer from the new position
+  clock.update(at(1010));
+  EXPECT_EQ(samplePos.load(), 50000u + 44100u);
+
+  // Seeks while silent move the silent clock, and leave the absent device alone.
+  const std::string callsBefore = device.calls;
+  clock.seek(7000, at(1100));
+  clock.update(at(1350));
+  EXPECT_EQ(samplePos.load(), 7000u + 11025u);
+  clock.seek(0xFFFFFFFF, at(1400));  // past the end: from the start
+  clock.update(at(1500));
+  EXPECT_EQ(samplePos.load(), 4410u);
+  EXPECT_EQ(device.calls, callsBefore);
+}
+
+TEST_F(LostDevice, LinesTellWhereTheMusicStood) {
+  usePlaybackData(std::vector<std::uint8_t>(70 * 44100 * 4));
+  playTo(65 * 44100 + 44100 / 4 + 300);  // 1:05.25 and a bit
+  clock.deviceLost(at(0));
+  EXPECT_EQ(log.str(), "Audio device lost at 1:05.25: going on without sound, trying again every second\n");
+}
+
+TEST_F(LostDevice, SilentClockWrapsAtTheEndAndDoesNotDriftOverAWholeRun) {
+  usePlaybackData(std::vector<std::uint8_t>(4096));  // 1024 sample frames
+  playTo(1000);
+  clock.deviceLost(at(0));
+  clock.update(at(1));
+  EXPECT_EQ(samplePos.load(), (1000u + 44u) % 1024u);
+  // Four minutes of uneven frames, each a little early or late.
+  std::int64_t us = 1000;
+  for (int frame = 0; us < 240'000'000; ++frame) {
+    us += frame % 2 ? 10'417 : 22'916;
+    clock.update(at(0) + std::chrono::microseconds(us));
+  }
+  const std::uint64_t expected = (1000u + static_cast<std::uint64_t>(us) * 44100u / 1'000'000u) % 1024u;
+  EXPECT_EQ(samplePos.load(), expected);
+}
+
+}  // namespace

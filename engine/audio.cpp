@@ -8,6 +8,7 @@
 #include <mutex>
 
 std::atomic<std::uint32_t> samplePos{0};
+std::atomic<std::uint32_t> playbackWraps{0};
 
 namespace {
 
@@ -87,7 +88,9 @@ void OnAudioPlayback(void*, std::uint8_t* stream, int length) {
   // At the end of a soundtrack known to be complete, playback goes on from its
   // start; it may have waited there for the decoder to say so.
   const auto wrapAtTheEnd = [complete, ready] {
-    if (complete && offset == ready) offset = 0;
+    if (!complete || offset != ready) return;
+    offset = 0;
+    playbackWraps.fetch_add(1, std::memory_order_relaxed);
   };
   wrapAtTheEnd();
   std::int64_t done = 0;
@@ -120,6 +123,8 @@ void skipPlayback(std::uint64_t frames) {
   const std::uint64_t size = awaitDecoded(SIZE_MAX);
   const auto frameBytes = static_cast<std::uint64_t>(bytesPerFrame);
   const std::uint64_t bytes = frames % (size / frameBytes) * frameBytes;
-  offset = static_cast<std::int64_t>((static_cast<std::uint64_t>(offset) + bytes) % size);
+  const std::uint64_t moved = static_cast<std::uint64_t>(offset) + bytes;
+  if (moved >= size || frames >= size / frameBytes) playbackWraps.fetch_add(1, std::memory_order_relaxed);
+  offset = static_cast<std::int64_t>(moved % size);
   samplePos.store(static_cast<std::uint32_t>(offset / bytesPerFrame), std::memory_order_relaxed);
 }

@@ -20,10 +20,23 @@ bool trigLoop = false;
 Frame pixelData{};  // never cleared: each effect finds the previous frame
 std::int64_t lastFrameNumber = 0;
 
+// Playback wraps to the start only past the end of the soundtrack, a moment
+// after the script's last key. A wrap that no frame saw coming (a stalled
+// frame, bursty audio) still makes the remaining keys due, so the script ends
+// (or loops) instead of playing on forever. A seek starts afresh.
+std::uint32_t wrapsSeen = 0;
+bool pastTheEnd = false;
+
+void forgetWraps() {
+  wrapsSeen = playbackWraps.load(std::memory_order_relaxed);
+  pastTheEnd = false;
+}
+
 // Moves to the next key once the position has passed its start.
 void switchKey() {
+  if (playbackWraps.load(std::memory_order_relaxed) != wrapsSeen) pastTheEnd = true;
   const TimelineKey& next = timeline()[static_cast<std::size_t>(timelinePos) + 1];
-  if (!(sampleNum(next) < samplePos.load(std::memory_order_relaxed))) return;
+  if (!pastTheEnd && !(sampleNum(next) < samplePos.load(std::memory_order_relaxed))) return;
   ++timelinePos;
   const TimelineKey& current = timeline()[static_cast<std::size_t>(timelinePos)];
   if (!current.init) return;
@@ -46,6 +59,7 @@ std::int64_t frameNumber(std::uint32_t position) {
 void seekAndSync(std::uint32_t target) {
   frontEnd->seekTo(target);
   samplePos.store(seekTarget(target), std::memory_order_relaxed);
+  forgetWraps();
   reSync();
 }
 
@@ -55,6 +69,7 @@ void setFrontEnd(FrontEnd& end) { frontEnd = &end; }
 
 void startTimeline() {
   timelinePos = 0;
+  forgetWraps();
   timeline()[0].init();
   frameKey = timeline()[static_cast<std::size_t>(timelinePos)];
   lastKey = frameKey;
@@ -79,6 +94,7 @@ void jumpTo(std::int64_t key) {
   const std::uint32_t start = sampleNum(timeline()[static_cast<std::size_t>(key)]);
   samplePos.store(start, std::memory_order_relaxed);
   frontEnd->seekTo(start);
+  forgetWraps();
   timelinePos = key;
   if (EffectInit init = timeline()[static_cast<std::size_t>(key)].init) init();
 }

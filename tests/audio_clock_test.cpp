@@ -145,8 +145,10 @@ TEST_F(LostDevice, SilentClockWrapsAtTheEndAndDoesNotDriftOverAWholeRun) {
   usePlaybackData(std::vector<std::uint8_t>(4096));  // 1024 sample frames
   playTo(1000);
   clock.deviceLost(at(0));
+  const std::uint32_t wraps = playbackWraps.load();
   clock.update(at(1));
   EXPECT_EQ(samplePos.load(), (1000u + 44u) % 1024u);
+  EXPECT_EQ(playbackWraps.load(), wraps + 1);
   // Four minutes of uneven frames, each a little early or late.
   std::int64_t us = 1000;
   for (int frame = 0; us < 240'000'000; ++frame) {

@@ -41,7 +41,9 @@ TEST_F(Playback, FirstCallbackPublishesOneBuffer) {
 TEST_F(Playback, CallbackWrapsAcrossTheEnd) {
   setPlaybackPosition(900);  // byte 3600 of 4096
   std::vector<std::uint8_t> stream(1024);
+  const std::uint32_t wraps = playbackWraps.load();
   OnAudioPlayback(nullptr, stream.data(), 1024);
+  EXPECT_EQ(playbackWraps.load(), wraps + 1);
   for (std::size_t i = 0; i < 496; ++i) ASSERT_EQ(stream[i], static_cast<std::uint8_t>(3600 + i));
   for (std::size_t i = 496; i < 1024; ++i) ASSERT_EQ(stream[i], static_cast<std::uint8_t>(i - 496));
   EXPECT_EQ(playbackOffset(), 528);
@@ -54,11 +56,13 @@ TEST_F(Playback, SeekAtOrPastTheEndRestarts) {
     std::int64_t offset;
   };
   const Case cases[] = {{0, 0}, {1, 4}, {1023, 4092}, {1024, 0}, {5000, 0}, {0xFFFFFFFF, 0}};
+  const std::uint32_t wraps = playbackWraps.load();
   for (const Case& c : cases) {
     setPlaybackPosition(c.samples);
     EXPECT_EQ(playbackOffset(), c.offset) << c.samples;
     EXPECT_EQ(seekTarget(c.samples) * 4, static_cast<std::uint32_t>(c.offset)) << c.samples;
   }
+  EXPECT_EQ(playbackWraps.load(), wraps);  // a seek to the start is no wrap
 }
 
 TEST_F(Playback, MonoCountsTwoBytesPerFrame) {

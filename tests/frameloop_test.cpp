@@ -139,6 +139,27 @@ TEST_F(FrameLoop, EndWithLoopRestartsInTheSameFrame) {
   EXPECT_EQ(timeline()[static_cast<std::size_t>(currentKeyIndex())].effect, timeline()[0].effect);
 }
 
+// The music wrapped to its start between two frames, past the last key
+// unseen: the script still ends, or restarts in loop mode.
+TEST_F(FrameLoop, MusicWrappedPastTheEndStillEndsTheScript) {
+  jumpTo(117);
+  clock.frameAt(10577952 - 5000);
+  ++playbackWraps;
+  EXPECT_THROW(clock.frameAt(2000), DemoEnded);
+
+  loopMode = true;
+  jumpTo(117);
+  clock.frameAt(10577952 - 5000);
+  clock.seeks.clear();
+  ++playbackWraps;
+  clock.frameAt(2000);
+  EXPECT_EQ(currentKeyIndex(), 0);
+  ASSERT_EQ(clock.seeks.size(), 1u);
+  EXPECT_EQ(clock.seeks[0], 0u);
+  clock.frameAt(3000);  // the restart's seek forgot the wrap
+  EXPECT_EQ(currentKeyIndex(), 0);
+}
+
 TEST_F(FrameLoop, JumpSeeksAndRunsTheSetUp) {
   clock.seeks.clear();
   jumpTo(71);

@@ -1,8 +1,9 @@
 // glowtessera: command-line parsing.
 #include "engine/cmdline.h"
 
-#include <charconv>
 #include <string>
+
+#include "engine/whole_number.h"
 
 namespace {
 
@@ -62,13 +63,9 @@ CommandLine failWith(std::ostream& err, const std::string& message) {
 }
 
 bool parseFps(const std::string& text, std::uint32_t& value) {
-  std::uint32_t fps = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, status] = std::from_chars(text.data(), end, fps);
-  if (text.empty() || text[0] == '-' || text[0] == '+' || status != std::errc() || stop != end || fps < 1 ||
-      fps > maxFps)
-    return false;
-  value = fps;
+  const auto fps = parseWholeNumber<std::uint32_t>(text);
+  if (!fps || *fps < 1 || *fps > maxFps) return false;
+  value = *fps;
   return true;
 }
 

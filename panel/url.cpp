@@ -2,7 +2,6 @@
 #include "panel/url.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -10,6 +9,8 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "engine/whole_number.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::string parseAuthority(const std::string& authority, PanelSpec& spec) {
       return "the host \"" + spec.host + "\" has a character a host name cannot have";
   if (hostEnd == authority.size()) return {};
   if (authority[hostEnd] != ':') return "unexpected text after the host";
-  const auto port = parseWholeNumber(authority.substr(hostEnd + 1));
+  const auto port = parseWholeNumber<std::uint32_t>(authority.substr(hostEnd + 1));
   if (!port || *port < 1 || *port > 65535) return "the port must be a whole number from 1 to 65535";
   spec.port = static_cast<std::uint16_t>(*port);
   return {};
@@ -153,7 +154,7 @@ std::string parseUrl(const std::string& url, PanelSpec& spec) {
   if (!error.empty()) return error;
   if (pathAt < queryAt) {
     if (!rules.hasUniverse) return "ddp has no universes: nothing may follow the host and port";
-    const auto universe = parseWholeNumber(rest.substr(pathAt + 1, queryAt - pathAt - 1));
+    const auto universe = parseWholeNumber<std::uint32_t>(rest.substr(pathAt + 1, queryAt - pathAt - 1));
     if (!universe || *universe < rules.lowestUniverse || *universe >= rules.highestUniverse)
       return "the first universe must be a whole number from " + std::to_string(rules.lowestUniverse) + " to " +
              std::to_string(rules.highestUniverse - 1) + " (the frame takes it and the next)";
@@ -164,15 +165,6 @@ std::string parseUrl(const std::string& url, PanelSpec& spec) {
 }
 
 }  // namespace
-
-std::optional<std::uint32_t> parseWholeNumber(const std::string& text) {
-  std::uint32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, status] = std::from_chars(text.data(), end, value);
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || status != std::errc() || stop != end)
-    return std::nullopt;
-  return value;
-}
 
 std::string parsePanelUrl(const std::string& url, PanelSpec& spec) {
   spec = PanelSpec{};

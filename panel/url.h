@@ -25,8 +25,5 @@ struct PanelSpec {
   double gamma = 1.0;
 };
 
-// A whole number in plain decimal digits, nothing around them, that fits.
-std::optional<std::uint32_t> parseWholeNumber(const std::string& text);
-
 // Fills spec from url. Returns what is wrong with it, empty when it is usable.
 std::string parsePanelUrl(const std::string& url, PanelSpec& spec);

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <functional>
 #include <map>
 
+#include "engine/whole_number.h"
 #include "engine/timeline.h"
 
 namespace {
@@ -14,16 +14,6 @@ namespace {
 constexpr std::uint32_t maxFps = 1000;
 constexpr int maxLoops = 1000;
 constexpr int maxSize = 4320;  // a 4K-tall square and then some
-
-// Strict decimal: digits only, nothing around them.
-std::optional<std::int64_t> parseCount(const std::string& text) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, status] = std::from_chars(text.data(), end, value);
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || status != std::errc() || stop != end)
-    return std::nullopt;
-  return value;
-}
 
 std::int64_t lastBar() { return musPos(sampleNum(timeline().back())).bar; }
 
@@ -36,7 +26,7 @@ bool endsWith(std::string text, const std::string& suffix) {
 using OptionHandler = std::function<std::string(const std::string& value, CaptureOptions& options)>;
 
 std::string setFps(const std::string& value, CaptureOptions& options) {
-  const auto fps = parseCount(value);
+  const auto fps = parseWholeNumber<std::int64_t>(value);
   if (!fps || *fps < 1 || *fps > maxFps) return "--fps wants a whole number from 1 to 1000, not \"" + value + "\"";
   options.fps = static_cast<std::uint32_t>(*fps);
   return {};
@@ -44,8 +34,8 @@ std::string setFps(const std::string& value, CaptureOptions& options) {
 
 std::string setBars(const std::string& value, CaptureOptions& options) {
   const std::size_t colon = value.find(':');
-  const auto first = parseCount(value.substr(0, colon));
-  const auto last = colon == std::string::npos ? std::nullopt : parseCount(value.substr(colon + 1));
+  const auto first = parseWholeNumber<std::int64_t>(value.substr(0, colon));
+  const auto last = colon == std::string::npos ? std::nullopt : parseWholeNumber<std::int64_t>(value.substr(colon + 1));
   if (!first || !last || *first > *last) return "--bars wants A:B with whole numbers 0 <= A <= B, not \"" + value + "\"";
   if (*first > lastBar()) return "--bars " + value + " starts after the demo's last bar, " + std::to_string(lastBar());
   options.bars = BarRange{*first, *last};
@@ -53,14 +43,14 @@ std::string setBars(const std::string& value, CaptureOptions& options) {
 }
 
 std::string setLoops(const std::string& value, CaptureOptions& options) {
-  const auto loops = parseCount(value);
+  const auto loops = parseWholeNumber<std::int64_t>(value);
   if (!loops || *loops < 2 || *loops > maxLoops) return "--loop wants a whole number from 2 to 1000, not \"" + value + "\"";
   options.loops = static_cast<int>(*loops);
   return {};
 }
 
 std::string setSize(const std::string& value, CaptureOptions& options) {
-  const auto size = parseCount(value);
+  const auto size = parseWholeNumber<std::int64_t>(value);
   if (!size || *size < 16 || *size > maxSize || *size % 16 != 0)
     return "--size wants a multiple of 16 from 16 to 4320, not \"" + value + "\"";
   options.size = static_cast<int>(*size);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/whole_number.h"
 #include "panel/url.h"
 
 namespace {
@@ -24,7 +25,7 @@ const std::map<std::string, ProtocolDefaults>& protocols() {
 }
 
 std::optional<std::uint32_t> parseCount(const std::string& text, std::uint32_t low, std::uint32_t high) {
-  const auto value = parseWholeNumber(text);
+  const auto value = parseWholeNumber<std::uint32_t>(text);
   if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }

@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps test-deps clean harden check-long fuzz
+.PHONY: run test build deps test-deps clean harden check-long fuzz check-fresh
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -42,6 +42,10 @@ check-long: test-deps
 FUZZ_SECONDS ?= 1800
 fuzz: test-deps
 	bash tests/hardening/fuzz.sh $(FUZZ_SECONDS)
+
+# The README's two commands on a fresh minimal Debian 12 root (as root; slow).
+check-fresh:
+	bash tests/fresh/check.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz

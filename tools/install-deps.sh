@@ -1,16 +1,19 @@
 #!/bin/sh
-# Installs the Debian packages glowtessera needs: "build" for the demo, "test"
-# for the generators and the whole test suite. As root it runs apt-get;
-# otherwise it prints the exact command to run and stops.
+# Installs the Debian packages glowtessera needs: "build" for the demo, "deb"
+# for making its Debian package, "test" for the generators and the whole test
+# suite. As root it runs apt-get; otherwise it prints the exact command to run
+# and stops.
 set -e
 
 build_packages="build-essential cmake pkg-config libsdl2-dev libspng-dev libmpg123-dev libgl1-mesa-dri"
+deb_packages="$build_packages file"
 test_packages="$build_packages libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool imagemagick ffmpeg clang libclang-rt-14-dev time"
 
 case "${1:-build}" in
   build) wanted=$build_packages ;;
+  deb) wanted=$deb_packages ;;
   test) wanted=$test_packages ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  *) echo "usage: $0 build|deb|test" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -73,10 +73,11 @@ host_mirror() {
   done
 }
 
-# The commands of the README's first sh block: the run command, then the test
-# command, without their comments.
+# The commands of the sh block under "## Run it" in the README: the run
+# command, then the test command, without their comments.
 readme_commands() {
-  awk '/^```sh$/ { inside = 1; next } inside && /^```$/ { exit } inside' "$repo/README.md" |
+  awk '/^## Run it$/ { section = 1 } section && /^```sh$/ { inside = 1; next } inside && /^```$/ { exit } inside' \
+    "$repo/README.md" |
     sed 's/[[:space:]]*#.*$//' | grep -v '^[[:space:]]*$'
 }
 

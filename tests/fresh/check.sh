@@ -244,7 +244,7 @@ package_step() {
   [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || die "make deb made no single glowtessera_*.deb"
   new_root deb
   cp "${debs[0]}" "$work/deb/root/"
-  play_and_stop deb "apt-get update >/dev/null && apt-get install -y ./$(basename "${debs[0]}") && glowtessera"
+  play_and_stop deb "cd /root && apt-get update >/dev/null && apt-get install -y ./$(basename "${debs[0]}") && glowtessera"
   # Everything the package brings is for running it: no compiler, no headers.
   local extra
   extra=$(chroot "$work/deb" dpkg-query -W -f='${Package}\n' | grep -E -- '-dev$|^cmake$|^gcc$|^g\+\+$|^ffmpeg$' || true)

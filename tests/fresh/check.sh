@@ -184,6 +184,12 @@ new_root() {
 }
 
 # Runs a shell command in a root as a fresh login would, plus extra VAR=value.
+# Long commands run through in_root_wait: bash acts on a signal only once the
+# foreground command ends, but at once while it waits for a background one.
+in_root_wait() {
+  in_root "$@" &
+  wait $!
+}
 in_root() {
   local root="$work/$1" command=$2
   shift 2
@@ -238,7 +244,7 @@ run_command_step() {
 }
 
 package_step() {
-  in_root src "cd /root/glowtessera && make deb" >"$work/deb.log" 2>&1 ||
+  in_root_wait src "cd /root/glowtessera && make deb" >"$work/deb.log" 2>&1 ||
     { tail -n 30 "$work/deb.log" >&2; die "make deb failed"; }
   local debs=("$work"/src/root/glowtessera/build/glowtessera_*.deb)
   [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || die "make deb made no single glowtessera_*.deb"
@@ -257,7 +263,7 @@ package_step() {
 }
 
 test_command_step() {
-  in_root src "cd /root/glowtessera && $test_command" >"$work/test.log" 2>&1 ||
+  in_root_wait src "cd /root/glowtessera && $test_command" >"$work/test.log" 2>&1 ||
     { tail -n 60 "$work/test.log" >&2; die "the test command failed (log: $work/test.log)"; }
   grep -E "tests passed|Total Test" "$work/test.log" | tail -n 2 >&2 || true
 }

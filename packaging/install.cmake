@@ -32,8 +32,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The dependencies are the libraries the programs link, as dpkg-shlibdeps finds them.
+# The dependencies are the libraries the programs link, as dpkg-shlibdeps finds
+# them, and the GL library and drivers that SDL opens at run time for the
+# accelerated renderer, which no link shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
 # glowtessera-capture --video runs ffmpeg.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
 include(CPack)

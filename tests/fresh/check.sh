@@ -33,7 +33,9 @@ host_tools() {
   command -v git >/dev/null || missing="$missing git"
   [ -z "$missing" ] && return
   say "installing$missing on the host"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing >/dev/null
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends $missing >/dev/null ||
+    { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
 }
 
 # The first URI that the host's apt sources give for $suite (one-line

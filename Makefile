@@ -1,12 +1,12 @@
-# glowtessera: `make run` builds and plays the demo; `make test` builds and runs every test.
-# Both first install what a fresh Debian 12 machine is missing. `make deb`
-# builds the Debian package.
+# glowtessera: `make run` builds and plays the demo; `make test` builds and runs every test;
+# `make web` builds the web page, `make serve-web` serves it; `make deb` builds the Debian
+# package. Each first installs what a fresh Debian 12 machine is missing.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deb deps test-deps deb-deps clean harden check-long fuzz check-fresh
+.PHONY: run test build deb deps test-deps deb-deps clean harden check-long fuzz check-fresh bench-pacing web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -21,13 +21,34 @@ deb: deb-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 test: test-deps
-	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-test -j $(JOBS)
+	$(MAKE) web BUILD_DIR=$(BUILD_DIR)-test
 	cd $(BUILD_DIR)-test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) harden
 
 deps:
 	@sh tools/install-deps.sh build
+
+# The web page in $(WEB_DIR)/site: the native picture-table tool decodes the
+# pictures, then Emscripten builds the core. Emscripten's JavaScript tools find
+# their modules only through NODE_PATH where node is not Debian's own.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8000
+PICTURE_TABLE_TOOL = $(abspath $(BUILD_DIR))/tools/picture_table/glowtessera-picture-table
+web: web-deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target glowtessera-picture-table
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DGLOWTESSERA_PICTURE_TABLE_TOOL=$(PICTURE_TABLE_TOOL)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j $(JOBS)
+
+serve-web: web
+	@echo "glowtessera: http://127.0.0.1:$(WEB_PORT)/"
+	cd $(WEB_DIR)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+web-deps:
+	@sh tools/install-deps.sh web
 
 test-deps:
 	@sh tools/install-deps.sh test
@@ -52,9 +73,13 @@ FUZZ_SECONDS ?= 1800
 fuzz: test-deps
 	bash tests/hardening/fuzz.sh $(FUZZ_SECONDS)
 
+# CPU time of the demo with and without vsync (bench/pacing.sh); figures in the README.
+bench-pacing: test-deps build
+	bash bench/pacing.sh $(BUILD_DIR)/glowtessera
+
 # The README's two commands on a fresh minimal Debian 12 root (as root; slow).
 check-fresh:
 	bash tests/fresh/check.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(WEB_DIR)

@@ -48,6 +48,8 @@ class Picture {
   // PNG colour type of the source file (2 = RGB, 6 = RGBA, ...).
   int colorType() const { return colorType_; }
   bool empty() const { return width_ == 0 || height_ == 0; }
+  // The 8-bit RGBA bytes, row by row.
+  const std::vector<std::uint8_t>& rgba() const { return rgba_; }
 
   // Outside the bounds every channel reads 0.
   Pixel16 at(int x, int y) const;

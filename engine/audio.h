@@ -9,19 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-struct DecodedAudio {
-  std::vector<std::uint8_t> pcm;  // interleaved signed 16-bit little-endian
-  int sampleRate = 0;
-  int channels = 0;
-  int bitrateKbps = 0;
-  int layer = 0;
-};
-
-// Decodes every MPEG audio frame in order, without resampling or gapless
-// trimming; the format fields come from the last decoded frame. Data that is
-// not MP3 simply gives less or no PCM.
-DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size);
-
 // Playback position in sample frames, written by the audio thread and by
 // jumps; nothing else is published with it.
 extern std::atomic<std::uint32_t> samplePos;

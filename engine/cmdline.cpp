@@ -1,14 +1,45 @@
 // glowtessera: command-line parsing.
 #include "engine/cmdline.h"
 
+#include <charconv>
 #include <string>
 
 namespace {
 
 constexpr const char* usageText =
     "Usage: glowtessera [switches]\n"
+    "  -fullscreen\n"
+    "    \tStart in full screen (F11 or Alt+Enter switches at any time)\n"
     "  -loop\n"
-    "    \tRun the demo in a loop\n";
+    "    \tRun the demo in a loop\n"
+    "  -no-window\n"
+    "    \tPlay without a window, for LED panels only (see -panel)\n"
+    "  -fps int\n"
+    "    \tFrames per second without a window, 1 to 1000 (default 60)\n"
+    "  -panel URL\n"
+    "    \tAlso send every frame to an LED panel (repeatable):\n"
+    "    \tddp://HOST[:PORT], e131://HOST[:PORT][/UNIVERSE], artnet://HOST[:PORT][/UNIVERSE],\n"
+    "    \toptions ?map=rows|serpentine|columns|serpentine-columns&start=top-left|top-right|\n"
+    "    \tbottom-left|bottom-right&rotate=0|90|180|270&brightness=0..1&gamma=G\n";
+
+constexpr std::uint32_t maxFps = 1000;
+
+struct BoolSwitch {
+  const char* name;
+  bool CommandLine::*field;
+};
+
+constexpr BoolSwitch boolSwitches[] = {
+    {"fullscreen", &CommandLine::fullscreen},
+    {"loop", &CommandLine::loop},
+    {"no-window", &CommandLine::noWindow},
+};
+
+const BoolSwitch* findSwitch(const std::string& name) {
+  for (const BoolSwitch& candidate : boolSwitches)
+    if (name == candidate.name) return &candidate;
+  return nullptr;
+}
 
 bool parseBool(const std::string& text, bool& value) {
   if (text == "1" || text == "t" || text == "T" || text == "true" || text == "TRUE" || text == "True") {
@@ -24,7 +55,33 @@ bool parseBool(const std::string& text, bool& value) {
 
 CommandLine failWith(std::ostream& err, const std::string& message) {
   err << message << "\n" << usageText;
-  return {false, true, 2};
+  CommandLine failed;
+  failed.exit = true;
+  failed.exitStatus = 2;
+  return failed;
+}
+
+bool parseFps(const std::string& text, std::uint32_t& value) {
+  std::uint32_t fps = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, status] = std::from_chars(text.data(), end, fps);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || status != std::errc() || stop != end || fps < 1 ||
+      fps > maxFps)
+    return false;
+  value = fps;
+  return true;
+}
+
+bool isValueSwitch(const std::string& name) { return name == "fps" || name == "panel"; }
+
+// Stores a switch that takes a value; returns an error text.
+std::string setValue(const std::string& name, const std::string& value, CommandLine& result) {
+  if (name == "panel") {
+    result.panels.push_back(value);
+    return {};
+  }
+  if (!parseFps(value, result.fps)) return "invalid value \"" + value + "\" for switch -fps: expected 1 to 1000";
+  return {};
 }
 
 }  // namespace
@@ -46,13 +103,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& er
     }
     if (name == "h" || name == "help") {
       err << usageText;
-      return {result.loop, true, 0};
+      result.exit = true;
+      return result;
     }
-    if (name != "loop") return failWith(err, "unknown switch: -" + name);
-    bool loop = true;
-    if (hasValue && !parseBool(value, loop))
-      return failWith(err, "invalid value \"" + value + "\" for switch -loop: expected true or false");
-    result.loop = loop;
+    if (isValueSwitch(name)) {
+      if (!hasValue && i + 1 == argc) return failWith(err, "switch needs an argument: -" + name);
+      const std::string error = setValue(name, hasValue ? value : std::string(argv[++i]), result);
+      if (!error.empty()) return failWith(err, error);
+      continue;
+    }
+    const BoolSwitch* boolSwitch = findSwitch(name);
+    if (!boolSwitch) return failWith(err, "unknown switch: -" + name);
+    bool on = true;
+    if (hasValue && !parseBool(value, on))
+      return failWith(err, "invalid value \"" + value + "\" for switch -" + name + ": expected true or false");
+    result.*(boolSwitch->field) = on;
   }
   return result;
 }

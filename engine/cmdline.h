@@ -1,16 +1,25 @@
-// glowtessera: the command line: one boolean switch, `loop`.
+// glowtessera: the command line: the switches `fullscreen`, `loop`,
+// `no-window`, `fps` and `panel`.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
+#include <string>
+#include <vector>
 
 struct CommandLine {
+  bool fullscreen = false;
   bool loop = false;
+  bool noWindow = false;
+  std::uint32_t fps = 60;             // frame rate without a window
+  std::vector<std::string> panels;    // --panel URLs, read by the front end
   bool exit = false;   // the program must end now (help or an error)
   int exitStatus = 0;  // 0 after help, 2 after an error
 };
 
 // Parses the arguments after the program name with the usual switch rules:
-// -loop or --loop, optionally =true / =false; -h, -help and --help print the
-// usage; parsing stops at the first non-switch argument or after "--".
-// Help and errors go to err.
+// -loop or --loop, optionally =true / =false (so -fullscreen and -no-window);
+// -fps N and -panel URL take their value after "=" or as the next argument,
+// and -panel may be repeated; -h, -help and --help print the usage; parsing
+// stops at the first non-switch argument or after "--". Help and errors go to err.
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& err);

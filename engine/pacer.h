@@ -31,3 +31,30 @@ class FramePacer {
 
   Clock::time_point deadline(std::int64_t frame) const;
 };
+
+// Tells from the loop's own speed whether presenting waits for vertical sync.
+// Some drivers accept vsync and ignore it; a loop that runs at over one and a
+// half times the refresh rate for a quarter of a second is not being paced by
+// its present call, and from then on paces itself. With real vsync the loop
+// never gets there: a few frames queued at the start do not reach the limit.
+class VsyncWatch {
+ public:
+  using Clock = FramePacer::Clock;
+
+  explicit VsyncWatch(std::uint32_t framesPerSecond);
+
+  // Counts a frame that ended at `now` with only its present call to pace it.
+  void frameShown(Clock::time_point now);
+  // Forgets the frames counted so far, after the loop has paced itself for a
+  // while (a hidden window) and so learnt nothing about present.
+  void restart() { counting_ = false; }
+  // False for good once the loop has been seen running too fast.
+  bool presentPaces() const { return presentPaces_; }
+
+ private:
+  std::uint32_t framesPerSecond_;
+  Clock::time_point windowStart_{};
+  std::int64_t frames_ = 0;
+  bool counting_ = false;
+  bool presentPaces_ = true;
+};

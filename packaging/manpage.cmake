@@ -27,9 +27,11 @@ else()
   message(FATAL_ERROR "manpage.cmake: no page for '${PROGRAM}'")
 endif()
 
-# Markdown of one table cell to troff: `code` in bold, with real minus signs.
+# Markdown of one table cell to troff: `code` in bold, with real minus signs,
+# links as their text.
 function(cell_to_troff text out)
   string(REPLACE "\\" "\\e" text "${text}")
+  string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" text "${text}")
   set(result "")
   while(text MATCHES "^([^`]*)`([^`]*)`(.*)$")
     set(code "${CMAKE_MATCH_2}")
@@ -60,7 +62,7 @@ foreach(line IN LISTS lines)
     set(row "${CMAKE_MATCH_1}")
     if(NOT in_table)
       set(in_table TRUE)        # the header row
-    elseif(NOT row MATCHES "^[-| :]+$" AND row MATCHES "^ *(.*[^ ]) *\\| *(.*[^ ]) *$")
+    elseif(NOT row MATCHES "^[-| :]+$" AND row MATCHES "^ *([^|]*[^ |]) *\\| *(.*[^ ]) *$")
       cell_to_troff("${CMAKE_MATCH_1}" name)
       cell_to_troff("${CMAKE_MATCH_2}" effect)
       string(APPEND entries ".TP\n${name}\n${effect}\n")

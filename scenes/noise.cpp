@@ -13,6 +13,13 @@ const std::uint32_t p_seed1 = 60493;
 const std::uint32_t p_seed2 = 19990303;
 const std::uint32_t p_seed3 = 1376312589;
 
+// The value at lattice index n = trunc(x) + 57 * trunc(y).
+float latticeValue(std::uint32_t n) {
+  n = (n << 13) ^ n;
+  const std::uint32_t nn = (n * (n * n * p_seed1 + p_seed2) + p_seed3) & 0x7FFFFFFFu;
+  return 1.0f - static_cast<float>(nn) * (1.0f / 2147483648.0f);
+}
+
 // ---- Noise screen state ------------------------------------------------------
 
 std::uint32_t nc1 = 0;
@@ -30,10 +37,7 @@ float dny = 0;
 
 float noise2f(float x, float y) {
   // Negative coordinates wrap to unsigned before the sum.
-  std::uint32_t n = truncToUint32(x) + 57u * truncToUint32(y);
-  n = (n << 13) ^ n;
-  const std::uint32_t nn = (n * (n * n * p_seed1 + p_seed2) + p_seed3) & 0x7FFFFFFFu;
-  return 1.0f - static_cast<float>(nn) * (1.0f / 2147483648.0f);
+  return latticeValue(truncToUint32(x) + 57u * truncToUint32(y));
 }
 
 float lerp(float a, float b, float f) { return a * (1.0f - f) + b * f; }
@@ -42,10 +46,13 @@ float noise2d(float x, float y) {
   // Floor, not truncation: -0.5 lies in the cell of -1.
   const float floorx = floorNarrow(x);
   const float floory = floorNarrow(y);
-  const float s = noise2f(floorx, floory);
-  const float t = noise2f(floorx + 1.0f, floory);
-  const float u = noise2f(floorx, floory + 1.0f);
-  const float v = noise2f(floorx + 1.0f, floory + 1.0f);
+  // noise2f at the four corners, each coordinate truncated once.
+  const std::uint32_t x0 = truncToUint32(floorx), x1 = truncToUint32(floorx + 1.0f);
+  const std::uint32_t y0 = 57u * truncToUint32(floory), y1 = 57u * truncToUint32(floory + 1.0f);
+  const float s = latticeValue(x0 + y0);
+  const float t = latticeValue(x1 + y0);
+  const float u = latticeValue(x0 + y1);
+  const float v = latticeValue(x1 + y1);
   const float fx = x - floorx;
   const float fy = y - floory;
   const float int1 = lerp(s, t, fx);

@@ -42,11 +42,24 @@ std::uint32_t opaque(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
   return 0xFF000000u | red << 16 | green << 8 | blue;
 }
 
+// A layer's sine factors for one frame, taken once for every column or row
+// they serve; `column` runs past 15 for the noise plasma's sheared columns.
+struct LayerWaves {
+  std::array<float, 19> column;
+  std::array<float, 16> row;
+};
+
+template <typename Wave>
+LayerWaves layerWaves(const Layer& l, Wave columnWave, Wave rowWave) {
+  LayerWaves w;
+  for (std::size_t x = 0; x < w.column.size(); ++x) w.column[x] = columnWave(l.s * static_cast<float>(x) + l.px);
+  for (std::size_t y = 0; y < w.row.size(); ++y) w.row[y] = rowWave(l.s * static_cast<float>(y) + l.py);
+  return w;
+}
+
 // Sine plasma channel: product of a column and a row wave, in [0, 224].
-std::uint32_t sineChannel(const Layer& l, float x, float y) {
-  const float xk = cosNarrow(l.s * x + l.px);
-  const float yk = sinNarrow(l.s * y + l.py);
-  return channelByte((yk * xk) * 112.0f + 112.0f);
+std::uint32_t sineChannel(const LayerWaves& w, int x, int y) {
+  return channelByte((w.row[y] * w.column[x]) * 112.0f + 112.0f);
 }
 
 // Noise plasma layer value of one channel: its colour byte times the
@@ -59,23 +72,19 @@ float layerValue(std::uint32_t colour, int shift, float n, float fa, float fb) {
 // Noise plasma at row i, column j. Each channel has its own noise sample
 // (following layer 1, 2 or 3's phase for red, green and blue), which all three
 // layers share; only the final channel values are truncated.
-std::uint32_t noisePixel(const std::array<Layer, 3>& l, int i, int j) {
+std::uint32_t noisePixel(const std::array<Layer, 3>& l, const std::array<LayerWaves, 3>& waves, int i, int j) {
   const float y = static_cast<float>(i);
   float n[3];
   for (int k = 0; k < 3; ++k) n[k] = noise2d(static_cast<float>(j) * 0.1f + l[k].px, y * 0.1f + l[k].py);
   // Layer 1 shears the columns by row / 8, layers 2 and 3 by row / 4.
-  const float xs[3] = {static_cast<float>(j + i / 8), static_cast<float>(j + i / 4), static_cast<float>(j + i / 4)};
+  const int xs[3] = {j + i / 8, j + i / 4, j + i / 4};
   const std::uint32_t colours[3] = {lc1, lc2, lc3};
-  float fa[3], fb[3];
-  for (int k = 0; k < 3; ++k) {
-    fa[k] = sinNarrow(l[k].s * xs[k] + l[k].px) * 0.5f + 1.0f;
-    fb[k] = sinNarrow(l[k].s * y + l[k].py) * 0.5f + 1.0f;
-  }
   std::uint32_t channel[3];  // red, green, blue
   for (int c = 0; c < 3; ++c) {
     const int shift = 16 - 8 * c;
     float sum = 0.0f;
-    for (int k = 0; k < 3; ++k) sum += layerValue(colours[k], shift, n[c], fa[k], fb[k]) * 0.5f;
+    for (int k = 0; k < 3; ++k)
+      sum += layerValue(colours[k], shift, n[c], waves[k].column[xs[k]], waves[k].row[i]) * 0.5f;
     channel[c] = channelByte(clampf8(sum));
   }
   return opaque(channel[0], channel[1], channel[2]);
@@ -129,19 +138,21 @@ void plasma_fadeblack() {
 // Layer 1 gives blue, layer 2 green, layer 3 red.
 void plasma(std::int64_t, Frame& buffer) {
   const std::array<Layer, 3> l = layers();
-  for (int i = 0; i < 16; ++i) {
-    for (int j = 0; j < 16; ++j) {
-      const float x = static_cast<float>(j);
-      const float y = static_cast<float>(i);
-      buffer[i * 16 + j] = opaque(sineChannel(l[2], x, y), sineChannel(l[1], x, y), sineChannel(l[0], x, y));
-    }
-  }
+  std::array<LayerWaves, 3> w;
+  for (std::size_t k = 0; k < 3; ++k) w[k] = layerWaves(l[k], cosNarrow, sinNarrow);
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 16; ++j)
+      buffer[i * 16 + j] = opaque(sineChannel(w[2], j, i), sineChannel(w[1], j, i), sineChannel(w[0], j, i));
   ++plasmaframe;
 }
 
 void noiseplasma(std::int64_t, Frame& buffer) {
   const std::array<Layer, 3> l = layers();
+  // sin(...) * 0.5 + 1 for the sheared columns and the rows.
+  const auto factor = [](float a) { return sinNarrow(a) * 0.5f + 1.0f; };
+  std::array<LayerWaves, 3> w;
+  for (std::size_t k = 0; k < 3; ++k) w[k] = layerWaves(l[k], factor, factor);
   for (int i = 0; i < 16; ++i)
-    for (int j = 0; j < 16; ++j) buffer[i * 16 + j] = noisePixel(l, i, j);
+    for (int j = 0; j < 16; ++j) buffer[i * 16 + j] = noisePixel(l, w, i, j);
   ++plasmaframe;
 }

@@ -129,10 +129,12 @@ void terrain_render(std::int64_t frame, Frame& buffer) {
   Frame planebuf{};
   terrain_calc();
   terrain_map(texture, planebuf);
+  std::array<std::uint32_t, 16> sky;  // one colour per row
+  for (std::uint32_t y = 0; y < sky.size(); ++y) sky[y] = haze_color(y, hazeoffset);
   for (std::size_t k = 0; k < buffer.size(); ++k) {
     const std::uint32_t p = planebuf[k];
     const float a = clampf(static_cast<float>(p >> 24) / 255.0f);
-    buffer[k] = lerpRGB(haze_color(static_cast<std::uint32_t>(k / 16), hazeoffset), p, 1.0f - a);
+    buffer[k] = lerpRGB(sky[k / 16], p, 1.0f - a);
   }
   camera.cam = camera.cam + camera.cam_delta;
   // The heading sways with the key's frame number, not per call.

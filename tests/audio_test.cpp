@@ -4,6 +4,7 @@
 
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/mp3_decode.h"
 
 namespace {
 

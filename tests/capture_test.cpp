@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "engine/assets.h"
 #include "engine/timeline.h"
 #include "pixel/utils.h"
+#include "scratch_dir.h"
 
 #ifdef GLOWTESSERA_CAPTURE_TOOL
 
@@ -46,28 +48,6 @@ std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A fresh folder per test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "capture_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-  // Every name in the folder, hidden ones included.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
 
 // The environment with PATH replaced.
 std::vector<std::string> environmentWithPath(const std::string& path) {
@@ -163,14 +143,24 @@ std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& fil
   return streams;
 }
 
-// The whole run at 60 fps, made once for the tests that compare against it.
-const std::string& wholeRunAt60() {
-  static const std::string bytes = [] {
+// The whole run at fps, made once for the tests that compare against it.
+const std::string& wholeRunAt(std::uint32_t fps) {
+  static std::map<std::uint32_t, std::string> runs;
+  if (!runs.count(fps)) {
     ScratchDir dir;
-    EXPECT_EQ(runCapture({"--raw", (dir / "whole.raw").string()}).status, 0);
-    return readFile(dir / "whole.raw");
-  }();
-  return bytes;
+    EXPECT_EQ(runCapture({"--fps", std::to_string(fps), "--raw", (dir / "whole.raw").string()}).status, 0);
+    runs[fps] = readFile(dir / "whole.raw");
+  }
+  return runs[fps];
+}
+
+const std::string& wholeRunAt60() { return wholeRunAt(60); }
+
+// FNV-1a, 64 bits.
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+  return hash;
 }
 
 // --------------------------------------------------------------- the runs
@@ -186,11 +176,18 @@ TEST(CaptureRun, IsTheSameEveryTimeAndWritesOnlyFramesToStandardOutput) {
 // how many frames the last bar gets.
 TEST(CaptureRun, EndsOnThePassThatGoesBeyondTheLastKey) {
   EXPECT_EQ(wholeRunAt60().size(), framesBeforeTheEnd(60) * 1024);
-  const ProgramRun at144 = runCapture({"--fps", "144", "--raw", "-"});
-  EXPECT_EQ(at144.status, 0);
-  EXPECT_EQ(at144.out.size(), framesBeforeTheEnd(144) * 1024);
+  EXPECT_EQ(wholeRunAt(144).size(), framesBeforeTheEnd(144) * 1024);
   const ProgramRun lastBarAt121 = runCapture({"--fps", "121", "--bars", "129:129", "--raw", "-"});
   EXPECT_EQ(lastBarAt121.out.size(), framesBeforeTheEnd(121, 129, 129) * 1024);
+}
+
+// Every frame of the whole run, bit for bit, as the scenes drew it when these
+// were taken. Speed work must leave them alone; only a deliberate change of
+// the picture may take new ones.
+TEST(CaptureRun, WholeRunsKeepTheirPinnedBytes) {
+  const std::pair<std::uint32_t, std::uint64_t> pinned[] = {{60, 0x7d62ae5c02ff790au}, {144, 0x943d318a7cb8f3eeu}};
+  for (const auto& [fps, hash] : pinned)
+    EXPECT_EQ(fnv1a(wholeRunAt(fps)), hash) << fps << " fps: 0x" << std::hex << fnv1a(wholeRunAt(fps));
 }
 
 TEST(CaptureRun, StartsBlack) {
@@ -261,21 +258,31 @@ bool showsFrame(const Picture& picture, const Frame& frame, int left, int top, i
   return true;
 }
 
-TEST(CapturePng, WritesEveryFrameAsTheWindowShowsIt) {
-  ScratchDir dir;
-  const ProgramRun run = runCapture({"--bars", "8:8", "--raw", (dir / "bar8.raw").string(), "--png", (dir / "png").string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<Frame> frames = framesOf(readFile(dir / "bar8.raw"));
-  ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "png"), fs::directory_iterator())),
-            frames.size());
-  for (std::size_t n : {std::size_t{0}, frames.size() / 2, frames.size() - 1}) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06zu.png", n);
-    const Picture picture = decodeFile(dir / "png" / name);
-    EXPECT_EQ(picture.width(), 512);
-    EXPECT_EQ(picture.height(), 512);
-    EXPECT_TRUE(showsFrame(picture, frames[n], 0, 0, 32)) << name;
+// The window's 512 x 512 by default; --size gives N/16 pixels per cell,
+// whole (1 pixel) or odd (3 pixels) alike.
+TEST(CapturePng, WritesEveryFrameAsTheWindowShowsItAtAnySize) {
+  struct Case {
+    std::vector<std::string> sizeArgs;
+    int size;
+  };
+  for (const Case& c : {Case{{}, 512}, Case{{"--size", "16"}, 16}, Case{{"--size=48"}, 48}}) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"--bars", "8:8", "--raw", (dir / "bar8.raw").string(), "--png", (dir / "png").string()};
+    args.insert(args.end(), c.sizeArgs.begin(), c.sizeArgs.end());
+    const ProgramRun run = runCapture(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Frame> frames = framesOf(readFile(dir / "bar8.raw"));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "png"), fs::directory_iterator())),
+              frames.size());
+    for (std::size_t n : {std::size_t{0}, frames.size() / 2, frames.size() - 1}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06zu.png", n);
+      const Picture picture = decodeFile(dir / "png" / name);
+      EXPECT_EQ(picture.width(), c.size);
+      EXPECT_EQ(picture.height(), c.size);
+      EXPECT_TRUE(showsFrame(picture, frames[n], 0, 0, c.size / 16)) << c.size << " " << name;
+    }
   }
 }
 
@@ -349,20 +356,73 @@ TEST(CaptureVideo, HasTheRunsSizeRateLengthAndSoundtrack) {
   }
 }
 
-// The lossless video, scaled back to 16 x 16, is the raw run.
+// Decoded frames of a video as 8-bit RGB, frame after frame.
+std::string decodedRgb(const std::string& video, const std::vector<std::string>& filter = {}) {
+  std::vector<std::string> args = {"-v", "error", "-i", video};
+  args.insert(args.end(), filter.begin(), filter.end());
+  args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  const ProgramRun decoded = runProgram("ffmpeg", args);
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  return decoded.out;
+}
+
+// The largest difference of one colour channel between the pixel at (x, y)
+// of a size x size RGB picture and the colour word.
+int channelError(const std::string& rgb, std::size_t offset, int size, int x, int y, std::uint32_t word) {
+  int worst = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    const int shown = static_cast<unsigned char>(rgb[offset + (static_cast<std::size_t>(y) * size + x) * 3 + channel]);
+    const int wanted = static_cast<int>(word >> (16 - 8 * channel) & 0xFF);
+    worst = std::max(worst, std::abs(shown - wanted));
+  }
+  return worst;
+}
+
+// The lossless video at 3 pixels per cell is the raw run, pixel for pixel.
 TEST(CaptureVideo, LosslessVideoShowsTheRawFrames) {
   if (!hasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   ScratchDir dir;
   const std::string mkv = (dir / "bars.mkv").string();
-  ASSERT_EQ(runCapture({"--bars", "8:8", "--video", mkv, "--raw", (dir / "bars.raw").string()}).status, 0);
-  const ProgramRun decoded = runProgram(
-      "ffmpeg", {"-v", "error", "-i", mkv, "-vf", "scale=16:16:flags=neighbor", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-  ASSERT_EQ(decoded.status, 0) << decoded.err;
-  std::vector<Frame> shown = framesOf(decoded.out);
-  std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
-  ASSERT_EQ(shown.size(), raw.size());
+  ASSERT_EQ(runCapture({"--bars", "8:8", "--size", "48", "--video", mkv, "--raw", (dir / "bars.raw").string()}).status,
+            0);
+  const std::string shown = decodedRgb(mkv);
+  const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
+  ASSERT_EQ(shown.size(), raw.size() * 48 * 48 * 3);
   for (std::size_t n = 0; n < raw.size(); ++n)
-    for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(shown[n][i] & 0xFFFFFF, raw[n][i] & 0xFFFFFF) << "frame " << n;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x)
+        ASSERT_EQ(channelError(shown, n * 48 * 48 * 3, 48, x, y, raw[n][static_cast<std::size_t>(y / 3 * 16 + x / 3)]), 0)
+            << "frame " << n << " at " << x << "," << y;
+}
+
+// A 4K-tall upload: 2160 x 2160 H.264 whose cells, away from the edges that
+// chroma subsampling blurs, are each one colour: the frame's.
+TEST(CaptureVideo, TallVideoHasUniformCells) {
+  if (!hasProgram("ffmpeg") || !hasProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  ScratchDir dir;
+  const std::string mp4 = (dir / "tall.mp4").string();
+  ASSERT_EQ(runCapture({"--fps", "4", "--bars", "8:8", "--size", "2160", "--video", mp4, "--raw",
+                        (dir / "bars.raw").string()})
+                .status,
+            0);
+  const auto streams = probeStreams(mp4);
+  ASSERT_EQ(streams.size(), 2u);
+  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  EXPECT_EQ(video.at("width"), "2160");
+  EXPECT_EQ(video.at("height"), "2160");
+  const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
+  const std::size_t last = raw.size() - 1;
+  const std::string shown = decodedRgb(mp4, {"-vf", "select=eq(n\\," + std::to_string(last) + ")", "-frames:v", "1"});
+  ASSERT_EQ(shown.size(), 2160u * 2160 * 3);
+  constexpr int cell = 135, margin = 8;
+  int worst = 0;
+  for (int y = 0; y < 2160; y += 3) {
+    for (int x = 0; x < 2160; x += 3) {
+      if (x % cell < margin || x % cell >= cell - margin || y % cell < margin || y % cell >= cell - margin) continue;
+      worst = std::max(worst, channelError(shown, 0, 2160, x, y, raw[last][static_cast<std::size_t>(y / cell * 16 + x / cell)]));
+    }
+  }
+  EXPECT_LE(worst, 6) << "H.264 keeps each cell within a few levels of its colour";
 }
 
 // At 144 fps each frame brings little soundtrack with it: an encoder that
@@ -438,12 +498,19 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--bars", "130:140", "--raw", "-"},
       {"--loop", "1", "--raw", "-"},
       {"--loop", "two", "--raw", "-"},
+      {"--size", "0", "--png", "frames"},
+      {"--size", "8", "--png", "frames"},
+      {"--size", "520", "--png", "frames"},
+      {"--size", "4336", "--video", "out.mp4"},
+      {"--size", "512", "--raw", "-"},
       {"--video", "out.avi"},
       {"--raw"},
       {"--raw", "--png", "frames"},
       {"--raw", "a", "--raw", "b"},
       {"--frobnicate", "--raw", "-"},
       {"frames.raw"},
+      {"--panel", "ddp://", "--raw", "-"},
+      {"--panel", "ddp://127.0.0.1", "--panel", "hue://127.0.0.1"},
   };
   for (const auto& args : cases) {
     const ProgramRun run = runCapture(args);
@@ -453,6 +520,14 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
     EXPECT_NE(run.err.find("usage:"), std::string::npos) << shown;
     EXPECT_EQ(run.out, "") << shown;
   }
+}
+
+TEST(CaptureFailure, UnknownPanelHostExitsWithStatus2BeforeOpeningAnything) {
+  ScratchDir scratch;
+  const ProgramRun run = runCapture({"--raw", (scratch / "r.raw").string(), "--panel", "ddp://no-such-host.invalid"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot resolve \"no-such-host.invalid\""), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST(CaptureFailure, InterruptedRunRemovesItsTemporaryFiles) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "pixel/convert.h"
 #include "scenes/flare.h"
 
 namespace {
@@ -65,6 +68,33 @@ TEST(RoundFlare, CentreOffTheGridStillAddsItsTail) {
   Frame buffer = greyFrame();
   render_flare(f, buffer);
   expectWeights(buffer, f, {{15, 8, 76}, {14, 8, 17}, {15, 7, 56}});
+}
+
+// Centres on and around the grid, far enough out that whole glows are skipped
+// as out of reach, and brightnesses for which the tail's weights are known to
+// be 0 early, late or not at all: every word is still what its own pixel's
+// weight gives.
+TEST(RoundFlare, EveryPixelGetsItsOwnWeightWhereverTheCentreLies) {
+  const std::pair<float, float> scaleAndBrightness[] = {{0.3f, 1.0f}, {0.05f, 0.85f}, {3.0f, 1.0f},
+                                                         {0.3f, 0.2f}, {0.3f, 40.0f}, {0.1f, -1.0f}};
+  for (const auto& [scale, brightness] : scaleAndBrightness) {
+    for (float x = -40.0f; x < 56.0f; x += 1.37f) {
+      for (float y = -40.0f; y < 56.0f; y += 1.37f) {
+        const Flare f = flareAt(x, y, scale, brightness, 0x405060);
+        Frame buffer;
+        buffer.fill(0x00202020);
+        render_flare(f, buffer);
+        for (int r = 0; r < 16; ++r) {
+          for (int c = 0; c < 16; ++c) {
+            const float dx = (x - 8.0f) + static_cast<float>(c - 8), dy = (y - 8.0f) + static_cast<float>(r - 8);
+            const std::uint32_t weight = truncToUint32(gauss(std::sqrt(dx * dx + dy * dy), scale) * 255.0f * brightness);
+            ASSERT_EQ(buffer[r * 16 + c], addRGB_fade(0x00202020, f.color, weight))
+                << "scale " << scale << ", brightness " << brightness << ", centre " << x << ", " << y << ", column " << c << ", row " << r;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(RayedFlare, NoiseAroundTheCircleNarrowsTheGlow) {

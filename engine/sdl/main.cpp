@@ -4,15 +4,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "engine/cmdline.h"
 #include "engine/demo.h"
 #include "engine/sdl/sdl_frontend.h"
+#include "panel/sender.h"
 
 namespace {
 
+constexpr const char* programName = "glowtessera";
+
 class SdlFrontEnd : public FrontEnd {
  public:
+  SdlFrontEnd(bool window, std::unique_ptr<PanelSender> panels) : window_(window), panels_(std::move(panels)) {}
+
   void exitDemo() override {
     std::printf("Exiting..\n");
     std::fflush(stdout);
@@ -20,8 +26,30 @@ class SdlFrontEnd : public FrontEnd {
     std::exit(0);
   }
   void seekTo(std::uint32_t samples) override { ::seekTo(samples); }
-  void render(Frame frame) override { ::render(frame); }
+  // The panels get each frame right after the window presents it.
+  void render(Frame frame) override {
+    if (window_) ::render(frame);
+    panels_->send(frame);
+  }
+
+ private:
+  bool window_;
+  std::unique_ptr<PanelSender> panels_;
 };
+
+// Every panel read and resolved before anything opens; status 2 if one fails.
+std::unique_ptr<PanelSender> openPanels(const CommandLine& commandLine) {
+  std::vector<PanelSpec> specs;
+  std::string error = parsePanelUrls(commandLine.panels, specs);
+  if (error.empty() && commandLine.noWindow && specs.empty()) error = "-no-window needs at least one -panel";
+  try {
+    if (error.empty()) return std::make_unique<PanelSender>(specs, programName, std::cerr);
+  } catch (const PanelError& failure) {
+    error = failure.what();
+  }
+  std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
+  std::exit(2);
+}
 
 // Debug keys: jump to the start, seek a bar forward or back.
 void handleDebugKey(SDL_Keycode key) {
@@ -30,12 +58,20 @@ void handleDebugKey(SDL_Keycode key) {
   if (key == SDLK_LEFT) prevBar();
 }
 
+// F11 or Alt+Enter; a held key switches once.
+bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+  if (key.repeat) return false;
+  const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+  return key.keysym.sym == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
 void pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) exit_demo();
     if (event.type != SDL_KEYDOWN) continue;
     if (event.key.keysym.sym == SDLK_ESCAPE) exit_demo();
+    if (isFullscreenToggle(event.key)) toggleFullscreen();
     if (debugEnable) {
       handleDebugKey(event.key.keysym.sym);
       return;  // one debug key per frame; the rest wait
@@ -49,10 +85,14 @@ int main(int argc, char** argv) {
   const CommandLine commandLine = parseCommandLine(argc, argv, std::cerr);
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;
+  const bool window = !commandLine.noWindow;
 
-  static SdlFrontEnd frontEnd;
+  static SdlFrontEnd frontEnd(window, openPanels(commandLine));
   setFrontEnd(frontEnd);
-  initDisplay();
+  if (window)
+    initDisplay(commandLine.fullscreen);
+  else
+    initWithoutDisplay(commandLine.fps);
   initAudio();
   startTimeline();
   startAudio();
@@ -60,5 +100,6 @@ int main(int argc, char** argv) {
   for (;;) {
     pollEvents();
     runFrame();
+    paceFrame();
   }
 }

@@ -5,13 +5,26 @@
 #include <cstdlib>
 
 #include "engine/display.h"
+#include "engine/pacer.h"
 #include "engine/sdl/sdl_frontend.h"
 
 namespace {
 
 SDL_Renderer* rend = nullptr;
+bool rendererHasVsync = false;
 constexpr int windowSize = 512;
-constexpr int cellSize = 32;
+constexpr Uint32 fullscreenMode = SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop's own mode, no mode change
+
+SDL_Window* window() { return SDL_RenderGetWindow(rend); }
+
+bool isFullscreen() { return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// Where presenting returns at once, or nothing is presented at all, so
+// nothing but the loop itself can pace it.
+bool isHidden() { return !rend || (SDL_GetWindowFlags(window()) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0; }
+
+// The cursor would only sit on the picture in full screen.
+void showCursorFor(bool fullscreen) { SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE); }
 
 }  // namespace
 
@@ -20,13 +33,17 @@ void failWithSdlError() {
   std::exit(1);
 }
 
-void initDisplay() {
+void initDisplay(bool fullscreen) {
   if (SDL_Init(SDL_INIT_EVERYTHING) != 0) failWithSdlError();
-  SDL_Window* window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        windowSize, windowSize, SDL_WINDOW_SHOWN);
-  if (!window) failWithSdlError();
-  rend = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // The window keeps its 512 x 512 size for when full screen is left.
+  SDL_Window* created = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                         windowSize, windowSize, SDL_WINDOW_SHOWN | (fullscreen ? fullscreenMode : 0));
+  if (!created) failWithSdlError();
+  rend = SDL_CreateRenderer(created, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!rend) failWithSdlError();
+  SDL_RendererInfo info;
+  rendererHasVsync = SDL_GetRendererInfo(rend, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (fullscreen) showCursorFor(true);
   actualFPS = fps;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) != 0) failWithSdlError();
@@ -35,15 +52,46 @@ void initDisplay() {
   std::fflush(stdout);
 }
 
+void toggleFullscreen() {
+  const bool fullscreen = !isFullscreen();
+  if (SDL_SetWindowFullscreen(window(), fullscreen ? fullscreenMode : 0) != 0) {
+    std::fprintf(stderr, "%s\n", SDL_GetError());  // the window stays as it was
+    return;
+  }
+  showCursorFor(fullscreen);
+}
+
+void initWithoutDisplay(std::uint32_t framesPerSecond) {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) failWithSdlError();
+  actualFPS = framesPerSecond;
+}
+
 void render(Frame buffer) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(rend, &width, &height);  // in pixels, right on high-DPI screens
+  const GridPlacement grid = placeGrid(width, height);
+  SDL_SetRenderDrawColor(rend, 0, 0, 0, 255);  // the bars around the grid in full screen
   SDL_RenderClear(rend);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const std::uint32_t c = buffer[static_cast<std::size_t>(y * 16 + x)];
       SDL_SetRenderDrawColor(rend, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
-      const SDL_Rect cell{x * cellSize, y * cellSize, cellSize, cellSize};
+      const SDL_Rect cell{grid.left + x * grid.cell, grid.top + y * grid.cell, grid.cell, grid.cell};
       SDL_RenderFillRect(rend, &cell);
     }
   }
   SDL_RenderPresent(rend);
+}
+
+void paceFrame() {
+  static FramePacer pacer(actualFPS);
+  static VsyncWatch vsyncWatch(actualFPS);
+  if (isHidden()) {
+    vsyncWatch.restart();
+  } else if (rendererHasVsync && vsyncWatch.presentPaces()) {
+    vsyncWatch.frameShown(FramePacer::Clock::now());
+    if (vsyncWatch.presentPaces()) return;
+  }
+  pacer.waitForNextFrame();
 }

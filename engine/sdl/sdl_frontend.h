@@ -5,10 +5,21 @@
 
 #include "pixel/utils.h"
 
-// SDL with every subsystem, the window, the renderer and actualFPS.
-void initDisplay();
-// Draws the frame as 16 x 16 squares of 32 x 32 pixels and presents it.
+// SDL with every subsystem, the window (in full screen when asked), the
+// renderer and actualFPS.
+void initDisplay(bool fullscreen);
+// SDL's audio (and the events that bring Ctrl-C and SIGTERM) without video,
+// frames at `framesPerSecond`.
+void initWithoutDisplay(std::uint32_t framesPerSecond);
+// Switches between the 512 x 512 window and full screen.
+void toggleFullscreen();
+// Draws the frame as 16 x 16 squares (32 x 32 pixels in the window, as large
+// as fit in full screen) and presents it.
 void render(Frame buffer);
+// Sleeps until the next frame's deadline at actualFPS when presenting did not
+// wait for vertical sync (no vsync, a hidden window, no window); else returns
+// at once.
+void paceFrame();
 
 // Decodes the soundtrack and opens the audio device, still paused.
 void initAudio();

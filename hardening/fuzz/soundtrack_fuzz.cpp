@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/mp3_decode.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // initAudioData prints the decoder line on every run.

@@ -9,7 +9,7 @@ seconds=${1:-60}
 tree="$prefix-fuzz"
 CC=clang CXX=clang++ build_tree "$tree" fuzz_targets -DGLOWTESSERA_FUZZ=ON -DGLOWTESSERA_TESTS=OFF || exit 1
 
-for target in cmdline png soundtrack; do
+for target in cmdline png soundtrack panel; do
   corpus="$tree/corpus/$target"
   artifacts="$tree/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Everything under AddressSanitizer + UndefinedBehaviorSanitizer (float-cast-
-# overflow included, no recovery): the unit tests, the real program's
+# overflow included, no recovery): the unit tests (the web page's browser test
+# aside: nothing of it runs natively but the capture), the real program's
 # end-to-end checks, and whole captures at 60 and 144 fps and a two-pass loop.
 # Any report fails.
 source "$(dirname "$0")/lib.sh"
@@ -8,9 +9,9 @@ source "$(dirname "$0")/lib.sh"
 asan_build all || exit 1
 sanitizer_env
 
-(cd "$asan_tree" && nice ctest -j 2 -E '^end_to_end$' --output-on-failure) && pass "unit tests" || fail "unit tests"
+(cd "$asan_tree" && nice ctest -j 2 -E "^(end_to_end|web_page)" --output-on-failure) && pass "unit tests" || fail "unit tests"
 no_reports "unit tests"
-(cd "$asan_tree" && without_leak_check nice ctest -R '^end_to_end$' --output-on-failure) && pass "end to end" || fail "end to end"
+(cd "$asan_tree" && without_leak_check nice ctest -R "^end_to_end" --output-on-failure) && pass "end to end" || fail "end to end"
 no_reports "end to end"
 
 capture=$(capture_tool "$asan_tree")

@@ -3,12 +3,13 @@
 #include <csignal>
 #include <cstdio>
 
-#include "capture.h"
 #include "engine/timeline.h"
 #include "interrupt.h"
+#include "offline/virtual_run.h"
 #include "options.h"
 #include "output_file.h"
 #include "outputs.h"
+#include "panel/sender.h"
 #include "progress.h"
 
 namespace {
@@ -21,7 +22,10 @@ void capture(const CaptureOptions& options) {
   Outputs outputs(options);
   {
     ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
-    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) { progress.update(report); });
+    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) {
+      progress.update(report);
+      stopIfInterrupted();
+    });
   }
   outputs.finish();
   outputs.commit();
@@ -44,6 +48,9 @@ int main(int argc, char** argv) {
   try {
     capture(parsed.options);
     return 0;
+  } catch (const PanelError& error) {
+    std::fprintf(stderr, "%s: %s\n", programName, error.what());
+    return 2;
   } catch (const OutputError& error) {
     std::fprintf(stderr, "%s: %s\n", programName, error.what());
     return 1;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint32_t maxFps = 1000;
 constexpr int maxLoops = 1000;
+constexpr int maxSize = 4320;  // a 4K-tall square and then some
 
 // Strict decimal: digits only, nothing around them.
 std::optional<std::int64_t> parseCount(const std::string& text) {
@@ -58,6 +59,14 @@ std::string setLoops(const std::string& value, CaptureOptions& options) {
   return {};
 }
 
+std::string setSize(const std::string& value, CaptureOptions& options) {
+  const auto size = parseCount(value);
+  if (!size || *size < 16 || *size > maxSize || *size % 16 != 0)
+    return "--size wants a multiple of 16 from 16 to 4320, not \"" + value + "\"";
+  options.size = static_cast<int>(*size);
+  return {};
+}
+
 std::string setVideo(const std::string& value, CaptureOptions& options) {
   if (endsWith(value, ".mp4"))
     options.videoFormat = VideoFormat::Mp4;
@@ -67,6 +76,14 @@ std::string setVideo(const std::string& value, CaptureOptions& options) {
     return "--video wants a file ending in .mp4 or .mkv, not \"" + value + "\"";
   options.videoPath = value;
   return {};
+}
+
+// Repeatable: each one adds a panel.
+std::string addPanel(const std::string& value, CaptureOptions& options) {
+  PanelSpec panel;
+  const std::string error = parsePanelUrl(value, panel);
+  if (error.empty()) options.panels.push_back(panel);
+  return error;
 }
 
 // A path option; the path is checked when the output is opened.
@@ -82,17 +99,19 @@ const std::map<std::string, OptionHandler>& optionHandlers() {
       {"fps", setFps},
       {"bars", setBars},
       {"loop", setLoops},
+      {"size", setSize},
       {"raw", setPath(&CaptureOptions::rawPath)},
       {"png", setPath(&CaptureOptions::pngDir)},
       {"video", setVideo},
       {"storyboard", setPath(&CaptureOptions::storyboardPath)},
+      {"panel", addPanel},
   };
   return handlers;
 }
 
 bool wantsOutput(const CaptureOptions& options) {
   return !options.rawPath.empty() || !options.pngDir.empty() || !options.videoPath.empty() ||
-         !options.storyboardPath.empty();
+         !options.storyboardPath.empty() || !options.panels.empty();
 }
 
 ParsedCommandLine failure(std::string message) {
@@ -117,7 +136,7 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     const auto handler = optionHandlers().find(name);
     if (handler == optionHandlers().end()) return failure("unknown option \"" + arg + "\"");
-    if (seen[name]) return failure("--" + name + " is given twice");
+    if (seen[name] && name != "panel") return failure("--" + name + " is given twice");
     seen[name] = true;
     const bool valueFollows = eq == std::string::npos;
     if (valueFollows && (i + 1 == argc || std::string(argv[i + 1]).rfind("--", 0) == 0))
@@ -127,24 +146,32 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     const std::string error = handler->second(value, parsed.options);
     if (!error.empty()) return failure(error);
   }
-  if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard");
+  if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard, --panel");
+  if (seen["size"] && parsed.options.pngDir.empty() && parsed.options.videoPath.empty())
+    return failure("--size sets the size of --png and --video frames: give one of them");
   return parsed;
 }
 
 const char* captureUsage() {
-  return "usage: glowtessera-capture [options] --raw FILE|--png DIR|--video FILE|--storyboard FILE ...\n"
+  return "usage: glowtessera-capture [options] --raw FILE|--png DIR|--video FILE|--storyboard FILE|--panel URL ...\n"
          "Plays the demo's script on a virtual clock, as fast as the machine allows, and\n"
          "writes what the window would have shown.\n"
          "\n"
          "outputs (at least one; several at once are fine):\n"
          "  --raw FILE|-       every frame as 256 little-endian 32-bit words (- for standard output)\n"
-         "  --png DIR          one 512x512 PNG per frame, DIR/frame_000000.png onwards\n"
+         "  --png DIR          one PNG per frame (512x512 unless --size), DIR/frame_000000.png onwards\n"
          "  --video FILE       .mp4 (H.264 and AAC) or .mkv (FFV1 and PCM) with the soundtrack, made by ffmpeg\n"
          "  --storyboard FILE  one PNG with a thumbnail of every scene, in order\n"
+         "  --panel URL        send the frames to an LED panel in real time at --fps (repeatable):\n"
+         "                     ddp://HOST[:PORT], e131://HOST[:PORT][/UNIVERSE], artnet://HOST[:PORT][/UNIVERSE],\n"
+         "                     ?map=rows|serpentine|columns|serpentine-columns&start=top-left|top-right|\n"
+         "                     bottom-left|bottom-right&rotate=0|90|180|270&brightness=0..1&gamma=G\n"
          "\n"
          "options:\n"
          "  --fps N            frames per second, 1 to 1000 (default 60)\n"
          "  --bars A:B         keep only the frames of bars A to B; the script still runs from the start\n"
          "  --loop K           play the script K times (2 to 1000), as the demo's loop mode does\n"
+         "  --size N           --png and --video frames N x N pixels, N a multiple of 16 from 16 to 4320\n"
+         "                     (default 512): each cell N/16 pixels square, sharp-edged\n"
          "  -h, --help         show this text\n";
 }

@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-// Bars A to B inclusive, as musical positions count them.
-struct BarRange {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
+#include "panel/url.h"
 
-  bool contains(std::int64_t bar) const { return bar >= first && bar <= last; }
-};
+#include "offline/virtual_run.h"
 
 enum class VideoFormat { Mp4, Mkv };
 
@@ -19,12 +16,14 @@ struct CaptureOptions {
   std::uint32_t fps = 60;
   std::optional<BarRange> bars;
   int loops = 1;  // script passes; more than one runs the demo's loop mode
+  int size = 512;  // pixels across a --png or --video frame, 16 per cell
   // An empty path means the output is not wanted.
   std::string rawPath;  // "-" is standard output
   std::string pngDir;
   std::string videoPath;
   VideoFormat videoFormat = VideoFormat::Mp4;
   std::string storyboardPath;
+  std::vector<PanelSpec> panels;  // sent in real time at fps
 };
 
 struct ParsedCommandLine {

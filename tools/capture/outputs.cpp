@@ -1,6 +1,7 @@
 // glowtessera-capture: every output the command line asks for, as one sink.
 #include "outputs.h"
 
+#include "panel_output.h"
 #include "png_output.h"
 #include "raw_output.h"
 #include "storyboard.h"
@@ -8,11 +9,13 @@
 
 Outputs::Outputs(const CaptureOptions& options) {
   const std::string ffmpeg = options.videoPath.empty() ? std::string() : requireFfmpeg();
+  // Panels first: an unknown host ends the run before any file is opened.
+  if (!options.panels.empty()) outputs_.push_back(std::make_unique<PanelOutput>(options.panels, options.fps));
   if (!options.rawPath.empty()) outputs_.push_back(std::make_unique<RawOutput>(options.rawPath));
-  if (!options.pngDir.empty()) outputs_.push_back(std::make_unique<PngOutput>(options.pngDir));
+  if (!options.pngDir.empty()) outputs_.push_back(std::make_unique<PngOutput>(options.pngDir, options.size));
   if (!options.storyboardPath.empty()) outputs_.push_back(std::make_unique<StoryboardOutput>(options.storyboardPath));
   if (!options.videoPath.empty())
-    outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps));
+    outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps, options.size));
 }
 
 void Outputs::write(const CapturedFrame& frame) {

@@ -4,13 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "options.h"
 
 class Outputs final : public Output {
  public:
   // Opens every requested output before any frame is made; throws
-  // OutputError when one cannot be written or ffmpeg is missing.
+  // OutputError when one cannot be written or ffmpeg is missing, PanelError
+  // when a panel's host cannot be resolved.
   explicit Outputs(const CaptureOptions& options);
 
   void write(const CapturedFrame& frame) override;

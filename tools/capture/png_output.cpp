@@ -1,4 +1,4 @@
-// glowtessera-capture: --png, one 512 x 512 picture per frame.
+// glowtessera-capture: --png, one picture per frame, --size pixels square.
 #include "png_output.h"
 
 #include <sys/stat.h>
@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int windowCell = 32;  // the window's square per grid cell
-
 std::string frameFileName(std::uint64_t index) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(index));
@@ -19,7 +17,7 @@ std::string frameFileName(std::uint64_t index) {
 
 }  // namespace
 
-PngOutput::PngOutput(std::string dir) : dir_(std::move(dir)), image_(16 * windowCell, 16 * windowCell) {
+PngOutput::PngOutput(std::string dir, int size) : dir_(std::move(dir)), image_(size, size), cell_(size / 16) {
   if (mkdir(dir_.c_str(), 0777) != 0 && errno != EEXIST) failWithErrno(dir_, "cannot create");
   struct stat info {};
   if (stat(dir_.c_str(), &info) != 0) failWithErrno(dir_, "cannot use");
@@ -31,7 +29,7 @@ PngOutput::PngOutput(std::string dir) : dir_(std::move(dir)), image_(16 * window
 }
 
 void PngOutput::write(const CapturedFrame& frame) {
-  paintFrame(image_, frame.pixels, 0, 0, windowCell);
+  paintFrame(image_, frame.pixels, 0, 0, cell_);
   OutputFile file(dir_ + "/" + frameFileName(count_++));
   writePng(file, image_);
   file.commit();

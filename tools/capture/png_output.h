@@ -1,16 +1,16 @@
-// glowtessera-capture: --png, one 512 x 512 picture per frame.
+// glowtessera-capture: --png, one picture per frame, --size pixels square.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "png.h"
 
 class PngOutput final : public Output {
  public:
   // Creates dir when it does not exist yet; throws OutputError.
-  explicit PngOutput(std::string dir);
+  PngOutput(std::string dir, int size);
 
   void write(const CapturedFrame& frame) override;
   // Each file is complete and in place as soon as it is written.
@@ -20,5 +20,6 @@ class PngOutput final : public Output {
  private:
   std::string dir_;
   RgbImage image_;
+  int cell_;
   std::uint64_t count_ = 0;
 };

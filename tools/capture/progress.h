@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "capture.h"
+#include "offline/virtual_run.h"
 
 class ProgressBar {
  public:

@@ -1,7 +1,7 @@
 // glowtessera-capture: --raw, every frame as 1024 bytes.
 #include "raw_output.h"
 
-#include "frame_bytes.h"
+#include "pixel/frame_bytes.h"
 
 namespace {
 

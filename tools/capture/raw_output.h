@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "output_file.h"
 
 class RawOutput final : public Output {

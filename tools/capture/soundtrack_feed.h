@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/audio.h"
+#include "engine/mp3_decode.h"
 #include "process.h"
 
 // Writes on its own thread so that the encoder may read audio and video in

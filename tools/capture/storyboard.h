@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "output_file.h"
 
 // A stretch of the script that gets one thumbnail: a scene key and the keys

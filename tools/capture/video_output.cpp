@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/assets.h"
-#include "frame_bytes.h"
+#include "pixel/frame_bytes.h"
 
 namespace {
 
@@ -42,9 +42,11 @@ std::string requireFfmpeg() {
   return *ffmpeg;
 }
 
-std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels) {
-  const std::string scale = format == VideoFormat::Mp4 ? "scale=512:512:flags=neighbor:out_color_matrix=bt709"
-                                                       : "scale=512:512:flags=neighbor";
+std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int size, int sampleRate,
+                                         int channels) {
+  const std::string side = std::to_string(size);
+  const std::string scale = "scale=" + side + ":" + side + ":flags=neighbor" +
+                            (format == VideoFormat::Mp4 ? ":out_color_matrix=bt709" : "");
   // Both inputs are fully described, so the encoder must not probe them: it
   // would wait for seconds of soundtrack that we only send along with the
   // frames, while we wait for it to take frames from a full video pipe.
@@ -65,13 +67,14 @@ std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, 
   return args;
 }
 
-VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, VideoFormat format, std::uint32_t fps)
+VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, VideoFormat format, std::uint32_t fps,
+                         int size)
     : file_(path) {
   DecodedAudio audio = soundtrack();
   Pipe video = makePipe();
   Pipe pcm = makePipe();
   const UniqueFd output = liftedDuplicate(file_.fd());
-  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, audio.sampleRate, audio.channels),
+  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, size, audio.sampleRate, audio.channels),
                           {{STDIN_FILENO, video.read.get()}, {soundtrackFd, pcm.read.get()}, {outputFd, output.get()}});
   video_ = std::move(video.write);
   soundtrack_ = std::make_unique<SoundtrackFeed>(std::move(audio), std::move(pcm.write));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_sink.h"
+#include "output.h"
 #include "options.h"
 #include "output_file.h"
 #include "process.h"
@@ -18,12 +18,13 @@
 std::string requireFfmpeg();
 
 // ffmpeg's arguments: 16 x 16 frames on standard input, PCM on descriptor 3,
-// scaled to 512 x 512 with sharp squares, written to descriptor 4.
-std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int sampleRate, int channels);
+// scaled to size x size with sharp squares, written to descriptor 4.
+std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int size, int sampleRate,
+                                         int channels);
 
 class VideoOutput final : public Output {
  public:
-  VideoOutput(const std::string& ffmpeg, const std::string& path, VideoFormat format, std::uint32_t fps);
+  VideoOutput(const std::string& ffmpeg, const std::string& path, VideoFormat format, std::uint32_t fps, int size);
   ~VideoOutput() override;
 
   void write(const CapturedFrame& frame) override;

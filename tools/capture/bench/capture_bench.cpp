@@ -5,7 +5,7 @@
 //   ./build/tools/capture/glowtessera-capture-bench
 #include <benchmark/benchmark.h>
 
-#include "capture.h"
+#include "offline/virtual_run.h"
 #include "raw_output.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// glowtessera-capture: a frame as bytes, the same on every machine.
+// glowtessera: a frame as bytes, the same on every machine: the raw format
+// the capture tool writes and the panel viewer records.
 #pragma once
 
 #include <array>

@@ -1,11 +1,10 @@
-// glowtessera-capture: the demo's own frame loop on a virtual clock.
-#include "capture.h"
+// glowtessera: the demo's own frame loop on a virtual clock.
+#include "offline/virtual_run.h"
 
 #include "engine/audio.h"
 #include "engine/demo.h"
 #include "engine/display.h"
 #include "engine/timeline.h"
-#include "interrupt.h"
 
 namespace {
 
@@ -63,7 +62,6 @@ std::uint64_t runCapture(const CaptureSettings& settings, FrameSink& sink, const
       if (observer)
         observer({frontEnd.scriptPass(), frontEnd.clock().position(), currentFrameKey().bar, frontEnd.frames()});
       frontEnd.clock().advance();
-      stopIfInterrupted();
     }
   } catch (const ScriptEnded&) {
   }

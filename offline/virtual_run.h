@@ -1,17 +1,23 @@
-// glowtessera-capture: the demo's own frame loop on a virtual clock.
+// glowtessera: the demo's own frame loop on a virtual clock, for front ends
+// that render offline (the capture tool, the web page's captureRaw).
 //
 // The core runs exactly as under the SDL program; only the clock differs:
 // pass n after the last restart runs at sample frame n x 44100 / fps.
 #pragma once
 
-#include "interrupt.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-#include "frame_sink.h"
-#include "options.h"
+#include "offline/frame_sink.h"
+
+// Bars A to B inclusive, as musical positions count them.
+struct BarRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+
+  bool contains(std::int64_t bar) const { return bar >= first && bar <= last; }
+};
 
 // Sample position of each frame pass, counted from the last restart.
 class VirtualClock {
@@ -53,9 +59,9 @@ struct PassReport {
 
 using PassObserver = std::function<void(const PassReport&)>;
 
-
 // Runs the script from key 0 until its last end and hands every frame
-// inside the bar range to sink. Returns the number of frames emitted.
+// inside the bar range to sink; observer sees every pass and may throw to
+// stop the run. Returns the number of frames emitted.
 std::uint64_t runCapture(const CaptureSettings& settings, FrameSink& sink, const PassObserver& observer = {});
 
 // Where one script pass ends: the start of the last key.

@@ -1,4 +1,4 @@
-// glowtessera-capture: where captured frames go.
+// glowtessera: where frames of a run on the virtual clock go.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +18,4 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void write(const CapturedFrame& frame) = 0;
-};
-
-// A file or folder the capture fills. Nothing appears under the requested
-// name before commit(); destroying an uncommitted output removes its traces.
-class Output : public FrameSink {
- public:
-  // Completes the output after the last frame; throws OutputError.
-  virtual void finish() = 0;
-  // Puts the finished output under its requested name; throws OutputError.
-  virtual void commit() = 0;
 };

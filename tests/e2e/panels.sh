@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# LED panels on loopback: the capture tool's frames reach the panel viewer
+# byte for byte over each protocol; the demo without a window sends at the
+# chosen rate from the music clock and ends cleanly on SIGTERM; a panel nobody
+# listens on costs one warning; bad panels stop the demo before it starts.
+# Every packet goes to 127.0.0.1.
+set -u
+program=${1:?usage: panels.sh glowtessera glowtessera-capture glowtessera-panel-view}
+capture=${2:?}
+viewer=${3:?}
+work=$(mktemp -d)
+failures=0
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into the user's folder
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# Starts the viewer recording one protocol on a fresh port into $1.
+start_viewer() {
+  local raw=$1 protocol=$2
+  port=$(free_port)
+  "$viewer" --protocol "$protocol" --port "$port" --raw "$raw" 2>"$raw.log" &
+  viewer_pid=$!
+  pids+=("$viewer_pid")
+  sleep 0.3
+}
+
+stop_viewer() {
+  sleep 0.3  # the last datagrams are on their way
+  kill -TERM "$viewer_pid"
+  wait "$viewer_pid"
+}
+
+frames_in() { echo $(($(stat -c %s "$1") / 1024)); }
+
+# The same frames, byte for byte, over each protocol.
+for protocol in ddp e131 artnet; do
+  start_viewer "$work/v-$protocol.raw" "$protocol"
+  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "$protocol://127.0.0.1:$port" 2>"$work/capture.err"
+  status=$?
+  stop_viewer
+  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/v-$protocol.raw"; then
+    pass "$protocol: $(frames_in "$work/r.raw") frames arrive as captured"
+  else
+    fail "$protocol: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/v-$protocol.raw") received"
+    cat "$work/capture.err" "$work/v-$protocol.raw.log"
+  fi
+done
+
+# Without a window: 30 frames a second for 3 s, following the music.
+start_viewer "$work/nw.raw" ddp
+SDL_AUDIODRIVER=dummy "$program" --no-window --fps 30 --panel "ddp://127.0.0.1:$port" >"$work/out" 2>"$work/err" &
+demo_pid=$!
+for _ in $(seq 100); do grep -q "Playing demo" "$work/err" && break; sleep 0.1; done
+sleep 3
+kill -TERM "$demo_pid"
+wait "$demo_pid"
+status=$?
+stop_viewer
+[ "$status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] && ! grep -q "Refresh rate" "$work/out" &&
+  [ "$(cat "$work/err")" = "Playing demo..." ] && pass "--no-window: SIGTERM ends it with Exiting.. and status 0" ||
+  { fail "--no-window: status $status; console:"; cat "$work/out" "$work/err"; }
+frames=$(frames_in "$work/nw.raw")
+[ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--no-window: $frames frames in 3 s at 30 fps" ||
+  fail "--no-window: $frames frames in 3 s at 30 fps"
+# Each frame received must look most like the frame the capture makes at
+# 30 fps at about the same point in the music, and that point must only move
+# forward.
+"$capture" --fps 30 --bars 0:3 --raw "$work/c30.raw"
+python3 - "$work/nw.raw" "$work/c30.raw" <<'PY' && pass "--no-window: the frames follow the music" || fail "--no-window: the frames do not follow the music"
+import sys
+frames = lambda data: [data[i:i + 1024] for i in range(0, len(data), 1024)]
+got, want = frames(open(sys.argv[1], "rb").read()), frames(open(sys.argv[2], "rb").read())
+distance = lambda a, b: sum(abs(x - y) for x, y in zip(a, b))
+slack = 12
+places = []
+for k, frame in enumerate(got):
+    near = range(max(0, k - 2 * slack), min(len(want), k + 2 * slack + 1))
+    places.append(min(near, key=lambda j: (distance(frame, want[j]), j)))
+print("music positions of the frames received, in frames at 30 fps:", places, file=sys.stderr)
+steady = all(b >= a for a, b in zip(places, places[1:]))
+sys.exit(0 if steady and all(abs(j - k) <= slack for k, j in enumerate(places)) else 1)
+PY
+
+# Nobody listening: one warning, the demo plays on.
+port=$(free_port)
+SDL_AUDIODRIVER=dummy "$program" --no-window --panel "ddp://127.0.0.1:$port" >"$work/out" 2>"$work/err" &
+demo_pid=$!
+sleep 2
+kill -TERM "$demo_pid"
+wait "$demo_pid"
+status=$?
+warnings=$(grep -c "ddp://127.0.0.1:$port" "$work/err")
+[ "$status" = 0 ] && [ "$warnings" = 1 ] && grep -q "refused" "$work/err" && pass "unreachable panel: one warning" ||
+  { fail "unreachable panel: status $status, $warnings warnings"; cat "$work/err"; }
+
+# Bad panels end the demo with one line and status 2 before anything opens
+# (no display here: opening the window would fail with status 1).
+check_refused() {
+  local expect=$1
+  shift
+  env -u DISPLAY SDL_AUDIODRIVER=dummy "$program" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  if [ "$status" = 2 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -q -- "$expect" "$work/err" && [ ! -s "$work/out" ]; then
+    pass "refused: $*"
+  else
+    fail "refused: $*: status $status"; cat "$work/out" "$work/err"
+  fi
+}
+check_refused 'map wants' --panel 'ddp://127.0.0.1?map=zigzag'
+check_refused 'unknown protocol' --panel 'udp://127.0.0.1'
+check_refused 'first universe' --no-window --panel 'ddp://127.0.0.1' --panel 'e131://127.0.0.1/0'
+check_refused 'cannot resolve' --panel 'artnet://no-such-host.invalid'
+check_refused 'needs at least one -panel' --no-window
+
+echo "$failures failed"
+[ "$failures" = 0 ]

@@ -1,0 +1,24 @@
+// glowtessera-capture: --panel, the frames sent to LED panels in real time.
+#pragma once
+
+#include <vector>
+
+#include "engine/pacer.h"
+#include "output.h"
+#include "panel/sender.h"
+
+// Sends each frame it is given, then waits for the next frame's time: a
+// replay at the capture's frame rate from the first frame kept.
+class PanelOutput final : public Output {
+ public:
+  // Throws PanelError when a host cannot be resolved.
+  PanelOutput(const std::vector<PanelSpec>& panels, std::uint32_t fps);
+
+  void write(const CapturedFrame& frame) override;
+  void finish() override {}
+  void commit() override {}
+
+ private:
+  PanelSender sender_;
+  FramePacer pacer_;
+};

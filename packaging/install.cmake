@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 set(man_dir "${CMAKE_BINARY_DIR}/man")
-foreach(program glowtessera glowtessera-capture)
+foreach(program glowtessera glowtessera-capture glowtessera-panel-view)
   add_custom_command(OUTPUT "${man_dir}/${program}.6.gz"
     COMMAND "${CMAKE_COMMAND}" -DPROGRAM=${program} -DREADME=${CMAKE_SOURCE_DIR}/README.md
             -DOUT=${man_dir}/${program}.6 -P "${CMAKE_CURRENT_LIST_DIR}/manpage.cmake"
@@ -26,7 +26,7 @@ set(CPACK_PACKAGE_VENDOR "glowtessera developers")
 set(CPACK_PACKAGE_CONTACT "glowtessera developers <glowtessera@invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audio-visual demo on a 16 x 16 grid of cells")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window. Includes glowtessera-capture, which renders the same run to raw frames, PNG pictures or a video.")
+  "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window. Includes glowtessera-capture, which renders the same run to raw frames, PNG pictures or a video, and glowtessera-panel-view, which shows the frames the demo sends to LED panels.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY glowtessera)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

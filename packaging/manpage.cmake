@@ -1,5 +1,6 @@
 # Writes a program's manual page, its options taken from the first table of
-# its section in the README, so the page follows the README as rows are added.
+# its section in the README (up to the next heading of any level), so the page
+# follows the README as rows are added.
 #   cmake -DPROGRAM=glowtessera -DREADME=README.md -DOUT=glowtessera.6 -P manpage.cmake
 
 if(PROGRAM STREQUAL "glowtessera")
@@ -23,6 +24,16 @@ elseif(PROGRAM STREQUAL "glowtessera-capture")
     "be combined, and each appears under its name only when it is complete. Bad arguments exit "
     "with status 2, an output that cannot be written with status 1.")
   set(options_title "OPTIONS")
+elseif(PROGRAM STREQUAL "glowtessera-panel-view")
+  set(section "### The panel viewer")
+  set(summary "show or record the LED panel frames that glowtessera sends")
+  set(synopsis "[\\fIOPTION\\fR]...")
+  set(description
+    "Stands in for an LED panel: receives frames over DDP, E1.31 and Art-Net, as "
+    "\\fBglowtessera\\fR(6) \\fB\\-\\-panel\\fR sends them, and shows them as the "
+    "512 \\(mu 512 grid, or records them. Malformed, truncated, stale or foreign datagrams "
+    "are dropped and counted in the summary it prints at the end.")
+  set(options_title "OPTIONS AND KEYS")
 else()
   message(FATAL_ERROR "manpage.cmake: no page for '${PROGRAM}'")
 endif()
@@ -51,7 +62,7 @@ set(in_section FALSE)
 set(in_table FALSE)
 set(entries "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## ")
+  if(line MATCHES "^#+ ")
     if(in_section)
       break()
     endif()

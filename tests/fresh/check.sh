@@ -258,9 +258,12 @@ package_step() {
   extra=$(chroot "$work/deb" dpkg-query -W -f='${Package}\n' | grep -E -- '-dev$|^cmake$|^gcc$|^g\+\+$|^ffmpeg$' || true)
   [ -z "$extra" ] || die "the package pulled in build or test packages: $extra"
   local f
-  for f in usr/bin/glowtessera usr/bin/glowtessera-capture usr/share/applications/glowtessera.desktop \
-      usr/share/man/man6/glowtessera.6.gz usr/share/man/man6/glowtessera-capture.6.gz; do
+  for f in usr/share/applications/glowtessera.desktop usr/share/icons/hicolor/128x128/apps/glowtessera.png; do
     [ -e "$work/deb/$f" ] || die "the package did not install /$f"
+  done
+  for f in glowtessera glowtessera-capture glowtessera-panel-view; do
+    [ -x "$work/deb/usr/bin/$f" ] && [ -e "$work/deb/usr/share/man/man6/$f.6.gz" ] ||
+      die "the package did not install $f and its manual page"
   done
 }
 

@@ -83,6 +83,9 @@ readme_commands() {
     sed 's/[[:space:]]*#.*$//' | grep -v '^[[:space:]]*$'
 }
 
+node_ca=""
+[ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ] && node_ca=$NODE_EXTRA_CA_CERTS
+
 # Mounts are undone in reverse order on every way out.
 mounts=()
 xvfb_pid=""
@@ -164,7 +167,14 @@ new_root() {
   local root="$work/$1" dev n
   mkdir -p "$root"
   tar --numeric-owner -C "$root" -xpf "$tarball"
+  # The root reaches the network as the host does: the host's resolver, and
+  # the extra certificates Node is told to trust where a TLS-inspecting proxy
+  # stands between the host and the npm registry.
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  if [ -n "$node_ca" ]; then
+    mkdir -p "$root/etc/ssl"
+    cp "$node_ca" "$root/etc/ssl/host-node-ca.pem"
+  fi
   mnt -t proc proc "$root/proc"
   mnt -t sysfs -o ro sysfs "$root/sys"
   dev="$root/dev"
@@ -195,6 +205,7 @@ in_root_wait() {
 in_root() {
   local root="$work/$1" command=$2
   shift 2
+  [ -n "$node_ca" ] && set -- NODE_EXTRA_CA_CERTS=/etc/ssl/host-node-ca.pem "$@"
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" \
     /bin/sh -c "$command"

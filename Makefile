@@ -1,22 +1,27 @@
 # glowtessera: `make run` builds and plays the demo; `make test` builds and runs every test;
-# `make web` builds the web page, `make serve-web` serves it. Each first installs what a fresh
-# Debian 12 machine is missing.
+# `make web` builds the web page, `make serve-web` serves it; `make deb` builds the Debian
+# package. Each first installs what a fresh Debian 12 machine is missing.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps test-deps clean harden check-long fuzz bench bench-startup bench-pacing web web-deps serve-web
+.PHONY: run test build deb deps test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
 
+# The demo and the capture tool; the tests are for `make test`, which insists
+# on every one of them.
 build:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DGLOWTESSERA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+deb: deb-deps build
+	cd $(BUILD_DIR) && cpack -G DEB
+
 test: test-deps
-	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-test -j $(JOBS)
 	$(MAKE) web BUILD_DIR=$(BUILD_DIR)-test
 	cd $(BUILD_DIR)-test && ctest --output-on-failure -j $(JOBS)
@@ -48,6 +53,9 @@ web-deps:
 test-deps:
 	@sh tools/install-deps.sh test
 
+deb-deps:
+	@sh tools/install-deps.sh deb
+
 # Hardening (tests/hardening/): `harden` runs with every `make test`;
 # `check-long` runs the soak and ThreadSanitizer far longer, `fuzz` the fuzzers.
 harden: test-deps
@@ -75,6 +83,10 @@ bench-startup: test-deps
 # CPU time of the demo with and without vsync (bench/pacing.sh).
 bench-pacing: test-deps build
 	bash bench/pacing.sh $(BUILD_DIR)/glowtessera
+
+# The README's two commands on a fresh minimal Debian 12 root (as root; slow).
+check-fresh:
+	bash tests/fresh/check.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR)

@@ -262,12 +262,15 @@ TEST(ArtFiles, PalettiRampsFromGreenToBrownOneStepAtATime) {
 
 #ifdef GLOWTESSERA_ARTGEN_TOOL
 
-// Runs the generator into a fresh folder and returns that folder.
+constexpr const char* kIconFile = "icon.png";
+
+// Runs the generator into a fresh folder, icon included, and returns that folder.
 fs::path generateArt(const std::string& tag) {
     const fs::path dir = fs::temp_directory_path() / ("glowtessera-art-" + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string command = std::string("\"") + GLOWTESSERA_ARTGEN_TOOL + "\" --out \"" + dir.string() + "\"";
+    const std::string command = std::string("\"") + GLOWTESSERA_ARTGEN_TOOL + "\" --out \"" + dir.string() +
+                                "\" --icon \"" + (dir / kIconFile).string() + "\"";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return dir;
 }
@@ -282,7 +285,11 @@ TEST(ArtGenerator, TwoRunsGiveIdenticalBytesEqualToTheCommittedAssets) {
         EXPECT_EQ(bytes, readBytes(second / file)) << file << " differs between runs";
         EXPECT_EQ(bytes, readBytes(assetsDir() / file)) << file << " differs from assets/: regenerate and commit";
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator{}), 80);
+    const auto icon = readBytes(first / kIconFile);
+    ASSERT_FALSE(icon.empty()) << "the icon was not generated";
+    EXPECT_EQ(icon, readBytes(second / kIconFile)) << "the icon differs between runs";
+    EXPECT_EQ(icon, readBytes(GLOWTESSERA_ICON_FILE)) << "the icon differs from packaging/: regenerate and commit";
+    EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator{}), 80 + 1);
     fs::remove_all(first);
     fs::remove_all(second);
 }

@@ -68,7 +68,7 @@ ensure_display() {
 # builds it with ASSET's bytes taken from tests/data/corrupt.png.
 asan_tree="$prefix-asan"
 asan_build() {
-  build_tree "$asan_tree" "$1" -DGLOWTESSERA_SANITIZE=ON -DGLOWTESSERA_CORRUPT_ASSET="${2:-}"
+  build_tree "$asan_tree" "$1" -DGLOWTESSERA_SANITIZE=ON -DGLOWTESSERA_TESTS=ON -DGLOWTESSERA_CORRUPT_ASSET="${2:-}"
 }
 
 capture_tool() { echo "$1/tools/capture/glowtessera-capture"; }

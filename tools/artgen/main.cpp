@@ -6,18 +6,20 @@
 
 #include "catalogue.h"
 #include "contact_sheet.h"
+#include "icon.h"
 #include "png_writer.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: glowtessera-artgen --out DIR [--contact-sheet FILE.png]\n"
+    "usage: glowtessera-artgen --out DIR [--contact-sheet FILE.png] [--icon FILE.png]\n"
     "Writes every picture the demo embeds into DIR (which must exist),\n"
-    "and optionally one review sheet of all of them.\n";
+    "optionally one review sheet of all of them, and the desktop icon.\n";
 
 struct Options {
     std::string outDir;
     std::string contactSheet;
+    std::string icon;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -27,6 +29,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.outDir = argv[++i];
         else if (std::strcmp(argv[i], "--contact-sheet") == 0 && hasValue)
             options.contactSheet = argv[++i];
+        else if (std::strcmp(argv[i], "--icon") == 0 && hasValue)
+            options.icon = argv[++i];
         else
             return false;
     }
@@ -48,6 +52,8 @@ int main(int argc, char** argv) {
         if (!options.contactSheet.empty())
             artgen::writeFile(options.contactSheet,
                               artgen::encodePng(artgen::contactSheet(art), artgen::PngColour::Rgb));
+        if (!options.icon.empty())
+            artgen::writeFile(options.icon, artgen::encodePng(artgen::appIcon(), artgen::PngColour::Rgba));
     } catch (const std::exception& e) {
         std::cerr << "glowtessera-artgen: " << e.what() << "\n";
         return 1;

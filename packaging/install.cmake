@@ -1,0 +1,42 @@
+# What `cmake --install` puts in place beside the programs (each program's
+# CMakeLists.txt installs it with one install(TARGETS) line), and the Debian
+# package that `make deb` makes of it all.
+include(GNUInstallDirs)
+
+set(man_dir "${CMAKE_BINARY_DIR}/man")
+foreach(program glowtessera glowtessera-capture glowtessera-panel-view)
+  add_custom_command(OUTPUT "${man_dir}/${program}.6.gz"
+    COMMAND "${CMAKE_COMMAND}" -DPROGRAM=${program} -DREADME=${CMAKE_SOURCE_DIR}/README.md
+            -DOUT=${man_dir}/${program}.6 -P "${CMAKE_CURRENT_LIST_DIR}/manpage.cmake"
+    COMMAND gzip -9nf "${man_dir}/${program}.6"
+    DEPENDS "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_CURRENT_LIST_DIR}/manpage.cmake"
+    COMMENT "Manual page ${program}(6)")
+  list(APPEND man_pages "${man_dir}/${program}.6.gz")
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.png"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME glowtessera)
+set(CPACK_PACKAGE_VENDOR "glowtessera developers")
+set(CPACK_PACKAGE_CONTACT "glowtessera developers <glowtessera@invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audio-visual demo on a 16 x 16 grid of cells")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window. Includes glowtessera-capture, which renders the same run to raw frames, PNG pictures or a video, and glowtessera-panel-view, which shows the frames the demo sends to LED panels.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY glowtessera)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The dependencies are the libraries the programs link, as dpkg-shlibdeps finds
+# them, and the GL library and drivers that SDL opens at run time for the
+# accelerated renderer, which no link shows.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
+# glowtessera-capture --video runs ffmpeg.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
+include(CPack)

@@ -1,0 +1,308 @@
+#!/usr/bin/env bash
+# make check-fresh: the README's two commands, run as a new user would on a
+# fresh minimal Debian 12 root, and the Debian package installed on another.
+#
+#   1. the run command, with the display of a host Xvfb and SDL's disk audio:
+#      it must print "Playing demo...", and end on SIGTERM with "Exiting.."
+#      and status 0; the capture tool must be built too;
+#   2. `make deb` in that root, then `apt-get install ./glowtessera_*.deb` on
+#      a second fresh root, and `glowtessera` started from the PATH the same way;
+#   3. the test command, which must pass.
+#
+# The pristine root (debootstrap --variant=minbase, from the mirror the host's
+# own apt sources name) is cached as a tarball, and downloaded .deb files in a
+# directory beside it; every run unpacks fresh copies. Runs as root on a
+# Debian-like host only.
+set -euo pipefail
+
+suite=bookworm
+cache=${GLOWTESSERA_FRESH_CACHE:-/var/cache/glowtessera-fresh}
+keep=${GLOWTESSERA_FRESH_KEEP:-0}   # 1: leave the roots in place for a look
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+
+say() { echo "check-fresh: $*" >&2; }
+die() { say "FAIL: $*"; exit 1; }
+
+[ "$(id -u)" -eq 0 ] || die "must run as root (it debootstraps and chroots)"
+[ -f /etc/debian_version ] && command -v apt-get >/dev/null || die "needs a Debian-like host with apt"
+
+host_tools() {
+  local missing=""
+  command -v debootstrap >/dev/null || missing="$missing debootstrap"
+  command -v Xvfb >/dev/null || missing="$missing xvfb"
+  command -v git >/dev/null || missing="$missing git"
+  [ -z "$missing" ] && return
+  say "installing$missing on the host"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends $missing >/dev/null ||
+    { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
+}
+
+# The first URI that the host's apt sources give for $suite (one-line
+# sources.list format and deb822 .sources files).
+host_mirror() {
+  local files=() f
+  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+  for f in /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && files+=("$f"); done
+  for f in "${files[@]}"; do
+    awk -v suite="$suite" '
+      $1 == "deb" {
+        i = 2
+        if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == suite) { print $i; exit }
+      }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v suite="$suite" '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && enabled != "no" && uris != "") {
+          split(uris, u, " "); print u[1]; exit
+        }
+        types = uris = suites = enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      {
+        key = tolower($1); sub(/:$/, "", key)
+        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+        if (key == "types") types = value
+        else if (key == "uris") uris = value
+        else if (key == "suites") suites = value
+        else if (key == "enabled") enabled = tolower(value)
+      }
+      END { flush() }' "$f"
+  done
+}
+
+# The commands of the sh block under "## Run it" in the README: the run
+# command, then the test command, without their comments.
+readme_commands() {
+  awk '/^## Run it$/ { section = 1 } section && /^```sh$/ { inside = 1; next } inside && /^```$/ { exit } inside' \
+    "$repo/README.md" |
+    sed 's/[[:space:]]*#.*$//' | grep -v '^[[:space:]]*$'
+}
+
+node_ca=""
+[ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ] && node_ca=$NODE_EXTRA_CA_CERTS
+
+# Mounts are undone in reverse order on every way out.
+mounts=()
+xvfb_pid=""
+work=""
+mnt() {
+  mount "$@"
+  mounts+=("${!#}")
+}
+unmount_all() {
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || say "could not unmount ${mounts[i]}"
+  done
+  mounts=()
+}
+# Processes still running inside a root (after a failure or Ctrl-C) would keep
+# its mounts busy.
+stop_processes_in() {
+  local root=$1 pid
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
+  done
+  return 0
+}
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "$work" ]; then
+    for root in "$work"/*/; do stop_processes_in "${root%/}"; done
+    sleep 0.2
+  fi
+  unmount_all
+  if [ -n "$work" ]; then
+    if grep -q " $work/" /proc/mounts; then
+      say "mounts remain under $work; not removing it"
+    elif [ "$keep" = 1 ]; then
+      say "roots kept in $work"
+    else
+      rm -rf --one-file-system "$work"
+    fi
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+elapsed() { echo "$(($(date +%s) - $1)) s"; }
+timings=()
+timed() {
+  local label=$1 start
+  shift
+  start=$(date +%s)
+  "$@"
+  timings+=("$label: $(elapsed "$start")")
+  say "$label done in $(elapsed "$start")"
+}
+
+pristine_root() {
+  mirror=$(host_mirror | sed -n 1p)
+  [ -n "$mirror" ] || die "no '$suite' source in the host's apt sources"
+  tarball="$cache/$suite-minbase-$(echo "$mirror" | md5sum | cut -c1-8).tar"
+  [ -f "$tarball" ] && return
+  say "debootstrap $suite from $mirror into $tarball"
+  local tmp="$work/debootstrap"
+  debootstrap --variant=minbase "$suite" "$tmp" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$work/debootstrap.log" >&2; die "debootstrap failed"; }
+  rm -rf "$tmp/var/cache/apt/archives/"*.deb
+  tar --numeric-owner -C "$tmp" -cpf "$tarball.part" .
+  mv "$tarball.part" "$tarball"
+  rm -rf --one-file-system "$tmp"
+}
+
+# A fresh copy of the pristine root with the kernel-side mounts a build and
+# its tests need: /proc, /sys, a small /dev with its own /dev/pts and a tmpfs
+# /dev/shm, and the host's download cache as apt's archive directory.
+new_root() {
+  local root="$work/$1" dev n
+  mkdir -p "$root"
+  tar --numeric-owner -C "$root" -xpf "$tarball"
+  # The root reaches the network as the host does: the host's resolver, and
+  # the extra certificates Node is told to trust where a TLS-inspecting proxy
+  # stands between the host and the npm registry.
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  if [ -n "$node_ca" ]; then
+    mkdir -p "$root/etc/ssl"
+    cp "$node_ca" "$root/etc/ssl/host-node-ca.pem"
+  fi
+  mnt -t proc proc "$root/proc"
+  mnt -t sysfs -o ro sysfs "$root/sys"
+  dev="$root/dev"
+  mnt -t tmpfs -o mode=755,nosuid tmpfs "$dev"
+  for n in null zero full random urandom tty; do
+    touch "$dev/$n"
+    mnt --bind "/dev/$n" "$dev/$n"
+  done
+  mkdir "$dev/pts" "$dev/shm"
+  mnt -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$dev/pts"
+  mnt -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$dev/shm"
+  ln -s pts/ptmx "$dev/ptmx"
+  ln -s /proc/self/fd "$dev/fd"
+  ln -s /proc/self/fd/0 "$dev/stdin"
+  ln -s /proc/self/fd/1 "$dev/stdout"
+  ln -s /proc/self/fd/2 "$dev/stderr"
+  mkdir -p "$cache/archives/partial"
+  mnt --bind "$cache/archives" "$root/var/cache/apt/archives"
+}
+
+# Runs a shell command in a root as a fresh login would, plus extra VAR=value.
+# Long commands run through in_root_wait: bash acts on a signal only once the
+# foreground command ends, but at once while it waits for a background one.
+in_root_wait() {
+  in_root "$@" &
+  wait $!
+}
+in_root() {
+  local root="$work/$1" command=$2
+  shift 2
+  [ -n "$node_ca" ] && set -- NODE_EXTRA_CA_CERTS=/etc/ssl/host-node-ca.pem "$@"
+  chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" \
+    /bin/sh -c "$command"
+}
+
+start_host_display() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || die "the host's Xvfb did not start"
+  display=":$(head -n1 "$work/display")"
+}
+
+# Runs COMMAND in ROOT with the host's display until the demo plays, then
+# sends it SIGTERM: it must say "Exiting.." and the command end with status 0.
+play_and_stop() {
+  local name=$1 command=$2 root="$work/$1" log="$work/$1.log" pid demo="" status=0
+  mkdir -p "$root/tmp/.X11-unix"
+  mnt --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  in_root "$name" "$command" DISPLAY="$display" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    >"$log" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null && ! grep -q "^Playing demo\.\.\.$" "$log"; do sleep 1; done
+  if grep -q "^Playing demo\.\.\.$" "$log"; then
+    sleep 2
+    for p in $(pgrep -x glowtessera); do
+      [ "$(readlink "/proc/$p/root")" = "$root" ] && demo=$p
+    done
+    [ -n "$demo" ] && kill -TERM "$demo"
+  fi
+  wait "$pid" || status=$?
+  umount "$root/tmp/.X11-unix" && mounts=("${mounts[@]:0:${#mounts[@]}-1}")
+  if [ "$status" -ne 0 ] || [ -z "$demo" ] || ! grep -q "^Exiting\.\.$" "$log"; then
+    tail -n 30 "$log" >&2
+    die "$name: '$command' did not play and stop cleanly (status $status)"
+  fi
+  say "$name: played, and stopped on SIGTERM with 'Exiting..' and status 0"
+}
+
+run_command_step() {
+  play_and_stop src "cd /root/glowtessera && $run_command"
+  [ -x "$work/src/root/glowtessera/build/tools/capture/glowtessera-capture" ] ||
+    die "the run command did not build glowtessera-capture"
+}
+
+package_step() {
+  in_root_wait src "cd /root/glowtessera && make deb" >"$work/deb.log" 2>&1 ||
+    { tail -n 30 "$work/deb.log" >&2; die "make deb failed"; }
+  local debs=("$work"/src/root/glowtessera/build/glowtessera_*.deb)
+  [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || die "make deb made no single glowtessera_*.deb"
+  new_root deb
+  cp "${debs[0]}" "$work/deb/root/"
+  play_and_stop deb "cd /root && apt-get update >/dev/null && apt-get install -y ./$(basename "${debs[0]}") && glowtessera"
+  # Everything the package brings is for running it: no compiler, no headers.
+  local extra
+  extra=$(chroot "$work/deb" dpkg-query -W -f='${Package}\n' | grep -E -- '-dev$|^cmake$|^gcc$|^g\+\+$|^ffmpeg$' || true)
+  [ -z "$extra" ] || die "the package pulled in build or test packages: $extra"
+  local f
+  for f in usr/share/applications/glowtessera.desktop usr/share/icons/hicolor/128x128/apps/glowtessera.png; do
+    [ -e "$work/deb/$f" ] || die "the package did not install /$f"
+  done
+  for f in glowtessera glowtessera-capture glowtessera-panel-view; do
+    [ -x "$work/deb/usr/bin/$f" ] && [ -e "$work/deb/usr/share/man/man6/$f.6.gz" ] ||
+      die "the package did not install $f and its manual page"
+  done
+}
+
+test_command_step() {
+  in_root_wait src "cd /root/glowtessera && $test_command" >"$work/test.log" 2>&1 ||
+    { tail -n 60 "$work/test.log" >&2; die "the test command failed (log: $work/test.log)"; }
+  grep -E "tests passed|Total Test" "$work/test.log" | tail -n 2 >&2 || true
+}
+
+main() {
+  host_tools
+  mapfile -t commands < <(readme_commands)
+  [ "${#commands[@]}" -eq 2 ] || die "the README's sh block should hold exactly two commands"
+  run_command=${commands[0]}
+  test_command=${commands[1]}
+  mkdir -p "$cache"
+  work=$(mktemp -d /var/tmp/glowtessera-fresh.XXXXXX)
+  start_host_display
+  timed "pristine root (debootstrap, cached afterwards)" pristine_root
+  timed "unpack a fresh root" new_root src
+  mkdir "$work/src/root/glowtessera"
+  git -C "$repo" archive HEAD | tar -x -C "$work/src/root/glowtessera"
+  timed "run command: $run_command" run_command_step
+  timed "make deb, and the package installed and started on a second root" package_step
+  kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+  timed "test command: $test_command" test_command_step
+  say "passed"
+  printf '  %s\n' "${timings[@]}" >&2
+}
+
+main "$@"

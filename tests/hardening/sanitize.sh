@@ -2,16 +2,19 @@
 # Everything under AddressSanitizer + UndefinedBehaviorSanitizer (float-cast-
 # overflow included, no recovery): the unit tests (the web page's browser test
 # aside: nothing of it runs natively but the capture), the real program's
-# end-to-end checks, and whole captures at 60 and 144 fps and a two-pass loop.
+# end-to-end checks (the lost audio device's too), and whole captures at 60 and 144 fps and a two-pass loop.
 # Any report fails.
 source "$(dirname "$0")/lib.sh"
 
 asan_build all || exit 1
 sanitizer_env
 
-(cd "$asan_tree" && nice ctest -j 2 -E "^(end_to_end|web_page)" --output-on-failure) && pass "unit tests" || fail "unit tests"
+# The SDL program's runs go without leak checks: X11, D-Bus, PulseAudio and the
+# GL driver leave blocks behind at exit.
+sdl_program_runs="^(end_to_end|lost_audio_device)"
+(cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page" --output-on-failure) && pass "unit tests" || fail "unit tests"
 no_reports "unit tests"
-(cd "$asan_tree" && without_leak_check nice ctest -R "^end_to_end" --output-on-failure) && pass "end to end" || fail "end to end"
+(cd "$asan_tree" && without_leak_check nice ctest -j 2 -R "$sdl_program_runs" --output-on-failure) && pass "end to end" || fail "end to end"
 no_reports "end to end"
 
 capture=$(capture_tool "$asan_tree")

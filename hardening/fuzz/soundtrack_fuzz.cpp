@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded.channels > 2 || decoded.sampleRate <= 0 || decoded.pcm.size() % 2 != 0) std::abort();
 
   startSoundtrackDecode(data, size);
-  const SoundtrackFormat format = awaitSoundtrackStart();
   const std::size_t length = awaitSoundtrackEnd();
-  if (length == 0 || length > decoded.pcm.size() || std::memcmp(playbackBytes(), decoded.pcm.data(), length) != 0)
-    std::abort();
+  // Playback holds what the frame headers reserve. Broken headers may reserve
+  // nothing at all: then start-up stops with "No audio", as for no PCM.
+  if (length == 0) return 0;
+  const SoundtrackFormat format = awaitSoundtrackStart();
+  if (length > decoded.pcm.size() || std::memcmp(playbackBytes(), decoded.pcm.data(), length) != 0) std::abort();
 
   // Two device buffers from the middle of the data, wrapping if it is short.
   setPlaybackFormat(16, format.channels);

@@ -12,7 +12,11 @@ endif()
 # UndefinedBehaviorSanitizer goes with either of the others.
 set(GLOWTESSERA_UBSAN_FLAGS -fsanitize=undefined -fsanitize=float-cast-overflow -fno-sanitize-recover=all)
 set(GLOWTESSERA_ASAN_FLAGS -fsanitize=address ${GLOWTESSERA_UBSAN_FLAGS})
-set(GLOWTESSERA_TSAN_FLAGS -fsanitize=thread ${GLOWTESSERA_UBSAN_FLAGS})
+# Without its dynamic type check beside ThreadSanitizer: that check probes
+# memory through a pipe of its own and closes it behind ThreadSanitizer's back,
+# so the next library to get those descriptor numbers (SDL's device scan, say)
+# shows up as a race. The AddressSanitizer tree keeps the check.
+set(GLOWTESSERA_TSAN_FLAGS -fsanitize=thread ${GLOWTESSERA_UBSAN_FLAGS} -fno-sanitize=vptr)
 # Readable stacks, and the standard library's own checks of std::array and
 # std::vector indexing, which no sanitizer sees inside one object.
 set(GLOWTESSERA_CHECKED_FLAGS -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)

@@ -2,8 +2,8 @@
 # ended, its console lines, the squares it shows. Source it after setting
 # program (the demo to run).
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../verdicts.sh"
 work=$(mktemp -d)
-failures=0
 xvfb_pid=""
 wm_pid=""
 
@@ -13,13 +13,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-verdict() {
-  echo "$failures failed"
-  [ "$failures" = 0 ]
-}
 
 # start_display WxH: an Xvfb screen of that size, and DISPLAY set to it.
 start_display() {
@@ -57,13 +50,8 @@ launch() {
 
 # Waits for the demo to end and leaves its status in demo_status.
 finish() {
-  for _ in $(seq 50); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$demo_pid" 2>/dev/null && echo "the demo did not end by itself"
-  wait "$demo_pid"
-  demo_status=$?
+  await_end "$demo_pid" 5 || echo "the demo did not end by itself"
+  demo_status=$end_status
 }
 
 check_console() {

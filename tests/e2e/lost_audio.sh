@@ -9,9 +9,9 @@
 # clock, stands still meanwhile; the run reports that time and takes it out.
 # Takes about four minutes.
 set -u
+source "$(dirname "$0")/../verdicts.sh"
 program=${1:?usage: lost_audio.sh path/to/glowtessera}
 work=$(mktemp -d)
-failures=0
 pulse_pid=""
 demo_pid=""
 recorder=""
@@ -27,8 +27,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 now() { date +%s.%N; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi) }'; }
 
@@ -152,5 +150,4 @@ fi
 [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 3 ] &&
   pass "three lines on standard error" || { fail "standard error was:"; cat "$work/err"; }
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+verdict

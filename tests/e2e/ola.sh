@@ -6,11 +6,11 @@
 # olad has one input port per plugin, so each universe is checked in a run of
 # its own. Needs root (to start olad as the olad user); skipped otherwise.
 set -u
+source "$(dirname "$0")/../verdicts.sh"
 capture=${1:?usage: ola.sh path/to/glowtessera-capture}
 [ "$(id -u)" = 0 ] && id olad >/dev/null 2>&1 && command -v olad >/dev/null || { echo "skipped: needs root, olad and its user"; exit 77; }
 work=$(mktemp -d)
 chmod 755 "$work"
-failures=0
 olad_pid=""
 
 cleanup() {
@@ -20,8 +20,6 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config"
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # Every other plugin off, so that olad touches no device.
@@ -81,5 +79,4 @@ check_universe "e131://127.0.0.1/5" "$e131" 6 510 258
 check_universe "artnet://127.0.0.1/3" "$artnet" 3 0 510
 check_universe "artnet://127.0.0.1/3" "$artnet" 4 510 258
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+verdict

@@ -5,11 +5,11 @@
 # listens on costs one warning; bad panels stop the demo before it starts.
 # Every packet goes to 127.0.0.1.
 set -u
+source "$(dirname "$0")/../verdicts.sh"
 program=${1:?usage: panels.sh glowtessera glowtessera-capture glowtessera-panel-view}
 capture=${2:?}
 viewer=${3:?}
 work=$(mktemp -d)
-failures=0
 pids=()
 
 cleanup() {
@@ -19,8 +19,6 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into the user's folder
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
@@ -122,5 +120,4 @@ check_refused 'first universe' --no-window --panel 'ddp://127.0.0.1' --panel 'e1
 check_refused 'cannot resolve' --panel 'artnet://no-such-host.invalid'
 check_refused 'needs at least one -panel' --no-window
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+verdict

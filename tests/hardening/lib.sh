@@ -3,16 +3,9 @@
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 prefix="$root/${BUILD_DIR:-build}"
-failures=0
+source "$root/tests/verdicts.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-verdict() {
-  echo "$failures failed"
-  [ "$failures" = 0 ]
-}
 
 # build_tree DIR "TARGETS" CMAKE-ARGS...: configures and builds, gently (the CPU is shared).
 build_tree() {

@@ -53,13 +53,8 @@ kill -0 "$demo" 2>/dev/null && pass "$round rounds of keys over ${SECONDS}s" ||
   fail "the demo ended by itself after $round rounds of keys"
 
 xdotool key --window "$window" Escape
-for _ in $(seq 100); do
-  kill -0 "$demo" 2>/dev/null || break
-  sleep 0.1
-done
-kill -KILL "$demo" 2>/dev/null && fail "the demo did not end on Escape"
-wait "$demo"
-status=$?
+await_end "$demo" 10 || fail "the demo did not end on Escape"
+status=$end_status
 [ "$status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] && pass "Escape: Exiting.. and status 0" ||
   { fail "status $status"; cat "$work/out" "$work/err"; }
 no_reports "ThreadSanitizer"

@@ -6,7 +6,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deb deps test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing web web-deps serve-web
+.PHONY: run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -35,7 +35,7 @@ deps:
 # their modules only through NODE_PATH where node is not Debian's own.
 WEB_DIR ?= build-web
 WEB_PORT ?= 8000
-PICTURE_TABLE_TOOL = $(abspath $(BUILD_DIR))/tools/picture_table/glowtessera-picture-table
+PICTURE_TABLE_TOOL = $(abspath $(BUILD_DIR))/glowtessera-picture-table
 web: web-deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target glowtessera-picture-table
@@ -83,6 +83,12 @@ bench-startup: test-deps
 # CPU time of the demo with and without vsync (bench/pacing.sh).
 bench-pacing: test-deps build
 	bash bench/pacing.sh $(BUILD_DIR)/glowtessera
+
+# The README's picture of the layers, from the sources' includes; an arrow
+# that another path already implies is left out of the picture.
+layers: test-deps
+	cmake -DSOURCE_DIR=. -DDOT=docs/layers.dot -P cmake/layers.cmake
+	tred docs/layers.dot | dot -Tsvg -o docs/layers.svg
 
 # The README's two commands on a fresh minimal Debian 12 root (as root; slow).
 check-fresh:

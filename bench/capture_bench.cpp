@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "offline/virtual_run.h"
-#include "raw_output.h"
+#include "capture/raw_output.h"
 
 namespace {
 

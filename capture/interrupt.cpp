@@ -2,7 +2,7 @@
 //
 // The frame loop polls the flag, so temporary files and the encoder are
 // cleaned up on the way out instead of being left behind.
-#include "interrupt.h"
+#include "capture/interrupt.h"
 
 #include <csignal>
 

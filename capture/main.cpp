@@ -3,14 +3,14 @@
 #include <csignal>
 #include <cstdio>
 
-#include "engine/timeline.h"
-#include "interrupt.h"
+#include "timeline/timeline.h"
+#include "capture/interrupt.h"
 #include "offline/virtual_run.h"
-#include "options.h"
-#include "output_file.h"
-#include "outputs.h"
+#include "capture/options.h"
+#include "capture/output_file.h"
+#include "capture/outputs.h"
 #include "panel/sender.h"
-#include "progress.h"
+#include "capture/progress.h"
 
 namespace {
 

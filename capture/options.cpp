@@ -1,13 +1,13 @@
 // glowtessera-capture: command-line parsing and checking.
-#include "options.h"
+#include "capture/options.h"
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
 
-#include "engine/whole_number.h"
-#include "engine/timeline.h"
+#include "pixel/whole_number.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // glowtessera-capture: files that appear under their name only when complete.
-#include "output_file.h"
+#include "capture/output_file.h"
 
-#include "interrupt.h"
+#include "capture/interrupt.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
 // glowtessera-capture: every output the command line asks for, as one sink.
-#include "outputs.h"
+#include "capture/outputs.h"
 
-#include "panel_output.h"
-#include "png_output.h"
-#include "raw_output.h"
-#include "storyboard.h"
-#include "video_output.h"
+#include "capture/panel_output.h"
+#include "capture/png_output.h"
+#include "capture/raw_output.h"
+#include "capture/storyboard.h"
+#include "capture/video_output.h"
 
 Outputs::Outputs(const CaptureOptions& options) {
   const std::string ffmpeg = options.videoPath.empty() ? std::string() : requireFfmpeg();

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "output.h"
-#include "options.h"
+#include "capture/output.h"
+#include "capture/options.h"
 
 class Outputs final : public Output {
  public:

@@ -1,5 +1,5 @@
 // glowtessera-capture: --panel, the frames sent to LED panels in real time.
-#include "panel_output.h"
+#include "capture/panel_output.h"
 
 #include <iostream>
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/pacer.h"
-#include "output.h"
+#include "timeline/pacer.h"
+#include "capture/output.h"
 #include "panel/sender.h"
 
 // Sends each frame it is given, then waits for the next frame's time: a

@@ -1,5 +1,5 @@
 // glowtessera-capture: pictures of frames and their PNG files.
-#include "png.h"
+#include "capture/png.h"
 
 #include <spng.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "output_file.h"
+#include "capture/output_file.h"
 #include "pixel/utils.h"
 
 // 8-bit RGB, rows top to bottom.

@@ -1,5 +1,5 @@
 // glowtessera-capture: --png, one picture per frame, --size pixels square.
-#include "png_output.h"
+#include "capture/png_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

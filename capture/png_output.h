@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "output.h"
-#include "png.h"
+#include "capture/output.h"
+#include "capture/png.h"
 
 class PngOutput final : public Output {
  public:

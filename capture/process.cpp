@@ -1,5 +1,5 @@
 // glowtessera-capture: starting a helper program and talking to it by pipes.
-#include "process.h"
+#include "capture/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output_file.h"
+#include "capture/output_file.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // glowtessera-capture: a progress line on standard error, for people watching.
-#include "progress.h"
+#include "capture/progress.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // glowtessera-capture: --raw, every frame as 1024 bytes.
-#include "raw_output.h"
+#include "capture/raw_output.h"
 
 #include "pixel/frame_bytes.h"
 

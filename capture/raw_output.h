@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
-#include "output_file.h"
+#include "capture/output.h"
+#include "capture/output_file.h"
 
 class RawOutput final : public Output {
  public:

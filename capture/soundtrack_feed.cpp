@@ -1,10 +1,10 @@
 // glowtessera-capture: the soundtrack, span by span, into the encoder's pipe.
-#include "soundtrack_feed.h"
+#include "capture/soundtrack_feed.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "output_file.h"
+#include "capture/output_file.h"
 
 SoundtrackFeed::SoundtrackFeed(DecodedAudio audio, UniqueFd pipe)
     : audio_(std::move(audio)),

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/mp3_decode.h"
-#include "process.h"
+#include "playback/mp3_decode.h"
+#include "capture/process.h"
 
 // Writes on its own thread so that the encoder may read audio and video in
 // whatever order it likes while the frame loop writes video.

@@ -1,8 +1,8 @@
 // glowtessera-capture: --storyboard, one thumbnail per scene in a grid.
-#include "storyboard.h"
+#include "capture/storyboard.h"
 
-#include "engine/timeline.h"
-#include "png.h"
+#include "timeline/timeline.h"
+#include "capture/png.h"
 #include "scenes/mato.h"
 #include "scenes/sine.h"
 

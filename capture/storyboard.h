@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
-#include "output_file.h"
+#include "capture/output.h"
+#include "capture/output_file.h"
 
 // A stretch of the script that gets one thumbnail: a scene key and the keys
 // that only step it on (the worm's half beats, the snares of bar 99).

@@ -1,10 +1,10 @@
 // glowtessera-capture: --video, the run and its soundtrack encoded by ffmpeg.
-#include "video_output.h"
+#include "capture/video_output.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "pixel/frame_bytes.h"
 
 namespace {

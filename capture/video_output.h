@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
-#include "options.h"
-#include "output_file.h"
-#include "process.h"
-#include "soundtrack_feed.h"
+#include "capture/output.h"
+#include "capture/options.h"
+#include "capture/output_file.h"
+#include "capture/process.h"
+#include "capture/soundtrack_feed.h"
 
 // The ffmpeg to use, looked up in PATH; throws OutputError when there is none.
 std::string requireFfmpeg();

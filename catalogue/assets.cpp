@@ -1,5 +1,5 @@
 // glowtessera: embedded catalogue and PNG decoding.
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 #include <spng.h>
 

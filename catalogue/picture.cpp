@@ -1,5 +1,5 @@
 // glowtessera: decoded pictures and how their pixels read.
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 // glowtessera: command-line parsing.
-#include "engine/cmdline.h"
+#include "desktop/cmdline.h"
 
 #include <string>
 
-#include "engine/whole_number.h"
+#include "pixel/whole_number.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <memory>
 
-#include "engine/cmdline.h"
-#include "engine/demo.h"
-#include "engine/sdl/sdl_frontend.h"
-#include "engine/soundtrack_decode.h"
+#include "desktop/cmdline.h"
+#include "timeline/demo.h"
+#include "desktop/sdl_frontend.h"
+#include "desktop/soundtrack_decode.h"
 #include "panel/sender.h"
 
 namespace {
@@ -26,7 +26,7 @@ class SdlFrontEnd : public FrontEnd {
     SDL_Quit();
     std::exit(0);
   }
-  void seekTo(std::uint32_t samples) override { ::seekTo(samples); }
+  std::uint32_t seekTo(std::uint32_t samples) override { return ::seekTo(samples); }
   // The panels get each frame right after the window presents it.
   void render(Frame frame) override {
     if (window_) ::render(frame);

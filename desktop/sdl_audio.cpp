@@ -3,10 +3,10 @@
 
 #include <iostream>
 
-#include "engine/audio.h"
-#include "engine/audio_clock.h"
-#include "engine/soundtrack_decode.h"
-#include "engine/sdl/sdl_frontend.h"
+#include "playback/audio.h"
+#include "playback/audio_clock.h"
+#include "desktop/soundtrack_decode.h"
+#include "desktop/sdl_frontend.h"
 
 namespace {
 
@@ -47,7 +47,10 @@ void initAudio() {
 
 void startAudio() { audioClock.start(); }
 
-void seekTo(std::uint32_t samples) { audioClock.seek(samples, AudioClock::Clock::now()); }
+std::uint32_t seekTo(std::uint32_t samples) {
+  audioClock.seek(samples, AudioClock::Clock::now());
+  return seekTarget(samples);
+}
 
 void audioDeviceRemoved(std::uint32_t deviceId) {
   if (adev != 0 && deviceId == adev) audioClock.deviceLost(AudioClock::Clock::now());

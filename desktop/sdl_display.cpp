@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/display.h"
-#include "engine/pacer.h"
-#include "engine/sdl/sdl_frontend.h"
+#include "timeline/display.h"
+#include "timeline/pacer.h"
+#include "desktop/sdl_frontend.h"
 
 namespace {
 

@@ -25,8 +25,8 @@ void paceFrame();
 // the audio device, still paused.
 void initAudio();
 void startAudio();
-// Pauses the device, moves playback, resumes.
-void seekTo(std::uint32_t samples);
+// Pauses the device, moves playback, resumes; returns where playback landed.
+std::uint32_t seekTo(std::uint32_t samples);
 // An output device went away: if it was ours, reopen one or go on silently.
 void audioDeviceRemoved(std::uint32_t deviceId);
 // Once a frame: the clock while no device plays, and the retries.

@@ -1,5 +1,5 @@
 // glowtessera: the soundtrack decoded on a thread of its own into playback.
-#include "engine/soundtrack_decode.h"
+#include "desktop/soundtrack_decode.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/assets.h"
-#include "engine/audio.h"
-#include "engine/mp3_decode.h"
+#include "catalogue/assets.h"
+#include "playback/audio.h"
+#include "playback/mp3_decode.h"
 
 namespace {
 

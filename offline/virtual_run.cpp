@@ -1,10 +1,10 @@
 // glowtessera: the demo's own frame loop on a virtual clock.
 #include "offline/virtual_run.h"
 
-#include "engine/audio.h"
-#include "engine/demo.h"
-#include "engine/display.h"
-#include "engine/timeline.h"
+#include "playback/audio.h"
+#include "timeline/demo.h"
+#include "timeline/display.h"
+#include "timeline/timeline.h"
 
 namespace {
 
@@ -22,10 +22,11 @@ class CaptureFrontEnd final : public FrontEnd {
 
   // Loop mode's jumpTo(0). Before the last pass, loop mode is switched off
   // so that its end goes through exit_demo like a run without loop.
-  void seekTo(std::uint32_t samples) override {
+  std::uint32_t seekTo(std::uint32_t samples) override {
     clock_.restart(samples);
     ++scriptPass_;
     if (scriptPass_ == settings_.loops - 1) loopMode = false;
+    return seekTarget(samples);
   }
 
   void render(Frame frame) override {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/whole_number.h"
+#include "pixel/whole_number.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // glowtessera: beat flash and the fades to white and black.
 #include "pixel/postprocess.h"
 
-#include "engine/demo.h"
 #include "pixel/convert.h"
 
 float flash_intensity = 0;
@@ -22,8 +21,8 @@ void fadeToward(std::uint32_t target, Frame& buffer, float& level, float delta) 
 
 }  // namespace
 
-void flashOnBeat(std::uint32_t color, Frame& buffer) {
-  if (beatSync()) flash_intensity = flash_maxint;
+void flashOnBeat(bool onBeat, std::uint32_t color, Frame& buffer) {
+  if (onBeat) flash_intensity = flash_maxint;
   const std::uint32_t w = truncToUint32(flash_intensity * 255.0f);
   for (std::uint32_t& word : buffer) word = addRGB_fade(word, color, w);
   flash_intensity = clampf(flash_intensity - flash_maxint / static_cast<float>(flash_fadeframes));

@@ -16,8 +16,9 @@ extern float fadewhite_delta;
 extern float fadeblack_intensity;
 extern float fadeblack_delta;
 
-// A flash of color on every beat, dying away over flash_fadeframes frames.
-void flashOnBeat(std::uint32_t color, Frame& buffer);
+// A flash of color that starts again whenever onBeat (the frame a beat
+// begins), dying away over flash_fadeframes frames.
+void flashOnBeat(bool onBeat, std::uint32_t color, Frame& buffer);
 // Blends toward white by fadewhite_intensity.
 void fadeWhite(Frame& buffer);
 // Blends toward black by fadeblack_intensity.

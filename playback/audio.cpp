@@ -1,14 +1,11 @@
 // glowtessera: the decoded soundtrack as the playback clock.
-#include "engine/audio.h"
+#include "playback/audio.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-
-std::atomic<std::uint32_t> samplePos{0};
-std::atomic<std::uint32_t> playbackWraps{0};
 
 namespace {
 

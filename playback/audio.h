@@ -12,13 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-// Playback position in sample frames, written by the audio thread and by
-// jumps; nothing else is published with it.
-extern std::atomic<std::uint32_t> samplePos;
-
-// How often playback has run off the end of the soundtrack and gone on from
-// its start, written where samplePos is. Seeks do not count.
-extern std::atomic<std::uint32_t> playbackWraps;
+#include "timeline/clock.h"
 
 // The playback buffer, filled front to back by one decoder thread while the
 // device may already play. restart forgets the data (after the decode still

@@ -1,12 +1,12 @@
 // glowtessera: losing the audio device, going on silently, getting it back.
-#include "engine/audio_clock.h"
+#include "playback/audio_clock.h"
 
 #include <cstdio>
 #include <ostream>
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/timeline.h"
+#include "playback/audio.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // glowtessera: soundtrack decoding with libmpg123, from memory.
-#include "engine/mp3_decode.h"
+#include "playback/mp3_decode.h"
 
 #include <mpg123.h>
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "pixel/utils.h"
 #include "scenes/flare.h"
 

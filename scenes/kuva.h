@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "pixel/utils.h"
 
 void title_logo();

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "pixel/convert.h"
 #include "pixel/postprocess.h"
 #include "scenes/noise.h"

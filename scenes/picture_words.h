@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 // Pixel (x, y) as alpha << 24 | red << 16 | green << 8 | blue; transparent
 // and outside pixels read 0.

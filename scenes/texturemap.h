@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "pixel/utils.h"
 
 // ---------------------------------------------------------------------------

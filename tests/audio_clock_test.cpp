@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/audio_clock.h"
+#include "playback/audio.h"
+#include "playback/audio_clock.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <numeric>
 #include <thread>
 
-#include "engine/assets.h"
-#include "engine/audio.h"
-#include "engine/mp3_decode.h"
-#include "engine/soundtrack_decode.h"
+#include "catalogue/assets.h"
+#include "playback/audio.h"
+#include "playback/mp3_decode.h"
+#include "desktop/soundtrack_decode.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/assets.h"
-#include "engine/timeline.h"
+#include "catalogue/assets.h"
+#include "timeline/timeline.h"
 #include "pixel/utils.h"
 #include "scratch_dir.h"
 

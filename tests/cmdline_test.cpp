@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/cmdline.h"
+#include "desktop/cmdline.h"
 
 namespace {
 

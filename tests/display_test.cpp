@@ -1,7 +1,7 @@
 // Where the grid goes on the screen: the largest whole cells that fit, centred.
 #include <gtest/gtest.h>
 
-#include "engine/display.h"
+#include "timeline/display.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/display.h"
+#include "timeline/display.h"
 #include "pixel/postprocess.h"
 #include "test_frontend.h"
 

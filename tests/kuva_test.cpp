@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "pixel/postprocess.h"
 #include "scenes/kuva.h"
 #include "scenes/picture_words.h"

@@ -1,7 +1,7 @@
 // The frame pacer: deadlines one period apart without drift, a new schedule after a stall.
 #include <gtest/gtest.h>
 
-#include "engine/pacer.h"
+#include "timeline/pacer.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "panel/payload.h"
 #include "panel/protocols.h"
 #include "panel/url.h"
-#include "options.h"
-#include "receiver.h"
+#include "viewer/options.h"
+#include "viewer/receiver.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -23,7 +23,7 @@ class PostProcessing : public ::testing::Test {
   // Runs all three passes over a black frame and returns the red channel.
   std::uint32_t passRed() {
     Frame frame{};
-    flashOnBeat(0xFFFFFF, frame);
+    flashOnBeat(false, 0xFFFFFF, frame);
     fadeWhite(frame);
     fadeBlack(frame);
     return (frame[0] >> 16) & 0xFF;
@@ -95,7 +95,7 @@ TEST_F(PostProcessing, WhiteThenBlackAtHalfLevels) {
 TEST_F(PostProcessing, RestingPassesOnlyRaiseAlpha) {
   Frame frame{};
   frame.fill(0x00123456);
-  flashOnBeat(0xFFFFFF, frame);
+  flashOnBeat(false, 0xFFFFFF, frame);
   fadeWhite(frame);
   fadeBlack(frame);
   for (std::uint32_t word : frame) EXPECT_EQ(word, 0xFF123456u);

@@ -2,7 +2,7 @@
 // 60 Hz clock: which set-up runs at which key and what state carries over.
 #include <gtest/gtest.h>
 
-#include "engine/display.h"
+#include "timeline/display.h"
 #include "pixel/postprocess.h"
 #include "scenes/picture_words.h"
 #include "test_frontend.h"

@@ -1,6 +1,6 @@
 // The committed soundtrack: its format as the demo decodes it, its peaks, and that the music sits on
 // the demo's beat grid; and the generator that makes it renders the same PCM every time.
-#include "engine/mp3_decode.h"
+#include "playback/mp3_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/audio.h"
-#include "engine/demo.h"
-#include "engine/timeline.h"
+#include "playback/audio.h"
+#include "timeline/demo.h"
+#include "timeline/timeline.h"
 #include "scenes/texturemap.h"
 #include "test_frontend.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 using Rgba = std::array<std::uint8_t, 4>;
 

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/demo.h"
+#include "playback/audio.h"
+#include "timeline/demo.h"
 
 struct DemoEnded {};
 
 class TestFrontEnd : public FrontEnd {
  public:
   void exitDemo() override { throw DemoEnded{}; }
-  void seekTo(std::uint32_t samples) override { seeks.push_back(samples); }
+  std::uint32_t seekTo(std::uint32_t samples) override {
+    seeks.push_back(samples);
+    return seekTarget(samples);
+  }
   void render(Frame frame) override { frames.push_back(frame); }
 
   // Runs one frame with the clock at position.

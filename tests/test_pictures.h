@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 inline Picture embeddedPicture(const std::string& file) {
   for (const assets::Embedded* entry : assets::catalogue())

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/demo.h"
-#include "engine/timeline.h"
+#include "timeline/demo.h"
+#include "timeline/timeline.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 // glowtessera: start-up of the script, the frame loop, jumps and the end.
-#include "engine/demo.h"
+#include "timeline/demo.h"
 
 #include <cstdlib>
 
-#include "engine/audio.h"
-#include "engine/display.h"
 #include "pixel/postprocess.h"
+#include "timeline/clock.h"
+#include "timeline/display.h"
 
+std::atomic<std::uint32_t> samplePos{0};
+std::atomic<std::uint32_t> playbackWraps{0};
 bool loopMode = false;
 
 namespace {
@@ -57,8 +59,7 @@ std::int64_t frameNumber(std::uint32_t position) {
 
 // Seeks playback and makes the position the one actually sought.
 void seekAndSync(std::uint32_t target) {
-  frontEnd->seekTo(target);
-  samplePos.store(seekTarget(target), std::memory_order_relaxed);
+  samplePos.store(frontEnd->seekTo(target), std::memory_order_relaxed);
   forgetWraps();
   reSync();
 }
@@ -81,7 +82,7 @@ void runFrame() {
   frameKey = musPos(position);
   lastFrameNumber = frameNumber(position);
   timeline()[static_cast<std::size_t>(timelinePos)].effect(lastFrameNumber, pixelData);
-  flashOnBeat(0xFFFFFF, pixelData);
+  flashOnBeat(beatSync(), 0xFFFFFF, pixelData);
   fadeWhite(pixelData);
   fadeBlack(pixelData);
   frontEnd->render(pixelData);

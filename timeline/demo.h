@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/timeline.h"
+#include "timeline/timeline.h"
 #include "pixel/utils.h"
 
 class FrontEnd {
@@ -15,8 +15,9 @@ class FrontEnd {
   virtual ~FrontEnd() = default;
   // Ends the run. Must not return: it ends the process or unwinds.
   virtual void exitDemo() = 0;
-  // Moves playback to a sample frame (0 when at or past the end).
-  virtual void seekTo(std::uint32_t samples) = 0;
+  // Moves playback to a sample frame and returns where it really lands
+  // (0 when at or past the end).
+  virtual std::uint32_t seekTo(std::uint32_t samples) = 0;
   // Shows one finished frame.
   virtual void render(Frame frame) = 0;
 };

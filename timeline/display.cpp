@@ -1,7 +1,7 @@
 // glowtessera: display facts shared by the front ends.
-#include "engine/display.h"
+#include "timeline/display.h"
 
-#include "engine/demo.h"
+#include "timeline/demo.h"
 
 std::uint32_t actualFPS = fps;
 

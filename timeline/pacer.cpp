@@ -1,5 +1,5 @@
 // glowtessera: sleeping until the next frame's deadline.
-#include "engine/pacer.h"
+#include "timeline/pacer.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // glowtessera: the script of scenes, key by key.
-#include "engine/timeline.h"
+#include "timeline/timeline.h"
 
-#include "engine/demo.h"
+#include "timeline/demo.h"
 #include "scenes/intro.h"
 #include "scenes/kuva.h"
 #include "scenes/mato.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "viewer/options.h"
 #include "pixel/frame_bytes.h"
-#include "receiver.h"
+#include "viewer/receiver.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // glowtessera-panel-view: command-line parsing.
-#include "options.h"
+#include "viewer/options.h"
 
 #include <map>
 #include <optional>
 
-#include "engine/whole_number.h"
+#include "pixel/whole_number.h"
 #include "panel/url.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // glowtessera-panel-view: frames put back together from DDP, E1.31 and
 // Art-Net datagrams.
-#include "receiver.h"
+#include "viewer/receiver.h"
 
 #include <cstring>
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/audio.h"
-#include "engine/demo.h"
-#include "engine/display.h"
+#include "playback/audio.h"
+#include "timeline/demo.h"
+#include "timeline/display.h"
 
 namespace {
 
@@ -25,7 +25,10 @@ class PageFrontEnd final : public FrontEnd {
     std::fflush(stdout);
     throw DemoEnded{};
   }
-  void seekTo(std::uint32_t samples) override { restartSoundtrack(samples); }
+  std::uint32_t seekTo(std::uint32_t samples) override {
+    restartSoundtrack(samples);
+    return seekTarget(samples);
+  }
   void render(Frame frame) override { shown_ = frame; }
 
   const Frame& shown() const { return shown_; }

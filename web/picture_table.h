@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 struct DecodedPicture {
   const assets::Embedded* file;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 #include "web/picture_table.h"
 
 Picture loadEmbed(const assets::Embedded& file) {

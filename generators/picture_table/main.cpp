@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 namespace {
 

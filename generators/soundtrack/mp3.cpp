@@ -1,6 +1,6 @@
 #include "mp3.h"
 
-#include "engine/mp3_decode.h"
+#include "playback/mp3_decode.h"
 #include "musical_time.h"
 
 #include <lame.h>

@@ -3,9 +3,9 @@
 // left, laid out by the demo's own maps.
 #include <cstdio>
 
-#include "output_file.h"
+#include "capture/output_file.h"
 #include "panel/layout.h"
-#include "png.h"
+#include "capture/png.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmdline.h"
+#include "desktop/cmdline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "receiver.h"
+#include "viewer/receiver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/assets.h"
+#include "catalogue/assets.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 

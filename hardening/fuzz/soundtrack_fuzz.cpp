@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/mp3_decode.h"
-#include "engine/soundtrack_decode.h"
+#include "playback/audio.h"
+#include "playback/mp3_decode.h"
+#include "desktop/soundtrack_decode.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // awaitSoundtrackStart prints the decoder line on every run.

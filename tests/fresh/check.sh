@@ -252,7 +252,7 @@ play_and_stop() {
 
 run_command_step() {
   play_and_stop src "cd /root/glowtessera && $run_command"
-  [ -x "$work/src/root/glowtessera/build/tools/capture/glowtessera-capture" ] ||
+  [ -x "$work/src/root/glowtessera/build/glowtessera-capture" ] ||
     die "the run command did not build glowtessera-capture"
 }
 

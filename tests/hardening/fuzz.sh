@@ -15,7 +15,7 @@ for target in cmdline png soundtrack panel; do
   mkdir -p "$corpus" "$artifacts"
   # 128 MB per allocation is far beyond any picture or soundtrack piece the
   # demo decodes from a few kilobytes: more is a fault, not a big input.
-  if nice "$tree/hardening/fuzz/fuzz_$target" "$corpus" "$root/hardening/corpus/$target" \
+  if nice "$tree/fuzz_$target" "$corpus" "$root/hardening/corpus/$target" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts" -print_final_stats=1 >"$work/$target.log" 2>&1; then
     pass "fuzz $target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$target.log" | cut -d' ' -f2) runs in ${seconds}s"

@@ -64,4 +64,4 @@ asan_build() {
   build_tree "$asan_tree" "$1" -DGLOWTESSERA_SANITIZE=ON -DGLOWTESSERA_TESTS=ON -DGLOWTESSERA_CORRUPT_ASSET="${2:-}"
 }
 
-capture_tool() { echo "$1/tools/capture/glowtessera-capture"; }
+capture_tool() { echo "$1/glowtessera-capture"; }

@@ -7,6 +7,7 @@
 #include "timeline/display.h"
 #include "timeline/pacer.h"
 #include "desktop/sdl_frontend.h"
+#include "desktop/sound_server.h"
 #include "desktop/window_manager.h"
 
 namespace {
@@ -59,6 +60,16 @@ void failWithSdlError() {
 
 namespace {
 
+// SDL with these subsystems. A sound server without a sink ends start-up as a
+// missing device does, before SDL's audio would crash on it.
+void startSdl(Uint32 subsystems) {
+  if (soundServerHasNoSink()) {
+    SDL_SetError("No audio output device: the sound server has no sink");
+    failWithSdlError();
+  }
+  if (SDL_Init(subsystems) != 0) failWithSdlError();
+}
+
 // The renderer, with vsync where it can; SDL may make the window anew for it.
 void createRenderer(SDL_Window* created) {
   rend = SDL_CreateRenderer(created, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -80,7 +91,7 @@ void readRefreshRate() {
 }  // namespace
 
 void initDisplay(bool fullscreen) {
-  if (SDL_Init(SDL_INIT_EVERYTHING) != 0) failWithSdlError();
+  startSdl(SDL_INIT_EVERYTHING);
   // Shown only once it is in full screen, when asked; the window keeps its
   // 512 x 512 size for when full screen is left.
   SDL_Window* created = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -104,7 +115,7 @@ void toggleFullscreen() {
 }
 
 void initWithoutDisplay(std::uint32_t framesPerSecond) {
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) failWithSdlError();
+  startSdl(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
   actualFPS = framesPerSecond;
 }
 

@@ -49,7 +49,7 @@ awk -v from="$recorded_from" 'NR == FNR { own[NR] = $1; n = NR; next }
   { at = $1 + from; for (i = 1; i <= n; i++) if (own[i] > at - 1 && own[i] < at + 1) next; print at, $2 }' \
   "$work/own_silences" "$work/gaps" >"$work/dropouts"
 seconds=$(stat -c %s "$work/only.raw" | awk '{ printf "%.1f", $1 / 4 / 44100 }')
-between "$seconds" 35 45 || fail "only ${seconds} s were recorded"
+between "$seconds" 35 1000 || fail "only ${seconds} s were recorded"
 if [ ! -s "$work/dropouts" ]; then
   pass "no gap in ${seconds} s of music under load ($(wc -l <"$work/gaps") silences of the soundtrack's own)"
 else

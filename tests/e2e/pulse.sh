@@ -10,7 +10,7 @@ recorder=""
 busy_pids=""
 
 cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$demo_pid" ] && pkill -P "$demo_pid" && kill "$demo_pid" 2>/dev/null  # the demo under xvfb-run too
   [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
   stop_busy_loops
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null

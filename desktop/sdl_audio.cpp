@@ -1,6 +1,9 @@
 // glowtessera: the audio device that plays the soundtrack and drives the clock.
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "playback/audio.h"
@@ -13,6 +16,29 @@ namespace {
 SDL_AudioSpec spec{};
 SDL_AudioDeviceID adev = 0;
 constexpr Uint16 audioBuffer = 256;
+// What the sound server may hold of ours beyond the 256 frames being made
+// (PulseAudio's target latency): room for a loaded machine to be late now and
+// then without a gap, while the picture, drawn at what was handed over, leads
+// what is heard by less than 40 ms.
+constexpr const char* serverLatencyMs = "30";
+// Round robin just below PulseAudio's own I/O threads (5).
+constexpr int devicePriority = 4;
+
+// The device's thread asks once to run before ordinary programs, so that a
+// busy machine does not keep it from handing over the next block. Refused
+// without the right (neither root nor an rtprio limit): it stays as it was.
+void runBeforeOrdinaryThreads() {
+  sched_param param{};
+  param.sched_priority = devicePriority;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
+
+void playOnDeviceThread(void* userdata, Uint8* stream, int length) {
+  static thread_local bool raised = false;
+  if (!raised) runBeforeOrdinaryThreads();
+  raised = true;
+  OnAudioPlayback(userdata, stream, length);
+}
 
 // The default output device, in the soundtrack's own format.
 class SdlAudioDevice : public AudioDevice {
@@ -39,9 +65,10 @@ void initAudio() {
   spec.format = AUDIO_S16LSB;
   spec.channels = static_cast<Uint8>(format.channels);
   spec.samples = audioBuffer;
-  spec.callback = OnAudioPlayback;
+  spec.callback = playOnDeviceThread;
   spec.userdata = nullptr;
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
+  setenv("PULSE_LATENCY_MSEC", serverLatencyMs, 0);  // read as each stream opens; the user's own choice stays
   if (!device.open()) failWithSdlError();
 }
 

@@ -7,6 +7,8 @@
 #include "timeline/display.h"
 #include "timeline/pacer.h"
 #include "desktop/sdl_frontend.h"
+#include "desktop/sound_server.h"
+#include "desktop/window_manager.h"
 
 namespace {
 
@@ -14,10 +16,33 @@ SDL_Renderer* rend = nullptr;
 bool rendererHasVsync = false;
 constexpr int windowSize = 512;
 constexpr Uint32 fullscreenMode = SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop's own mode, no mode change
+// Full screen is a request to the window manager; on a screen without one the
+// window is instead made borderless and laid over the whole display.
+bool bareScreen = false;
+bool coversDisplay = false;
 
 SDL_Window* window() { return SDL_RenderGetWindow(rend); }
 
-bool isFullscreen() { return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool isFullscreen() { return coversDisplay || (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// Borderless over the window's display, or back to the centred 512 x 512 window.
+bool coverDisplay(SDL_Window* shown, bool cover) {
+  SDL_Rect area{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowSize, windowSize};
+  if (cover && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown), &area) != 0) return false;
+  SDL_ShowWindow(shown);  // a window still hidden would be put back where it was made when it shows
+  SDL_SetWindowBordered(shown, cover ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowSize(shown, area.w, area.h);
+  SDL_SetWindowPosition(shown, area.x, area.y);
+  if (cover) SDL_RaiseWindow(shown);
+  coversDisplay = cover;
+  return true;
+}
+
+// 0 when done, as SDL_SetWindowFullscreen.
+int setFullscreen(SDL_Window* shown, bool fullscreen) {
+  if (bareScreen) return coverDisplay(shown, fullscreen) ? 0 : -1;
+  return SDL_SetWindowFullscreen(shown, fullscreen ? fullscreenMode : 0);
+}
 
 // Where presenting returns at once, or nothing is presented at all, so
 // nothing but the loop itself can pace it.
@@ -33,17 +58,28 @@ void failWithSdlError() {
   std::exit(1);
 }
 
-void initDisplay(bool fullscreen) {
-  if (SDL_Init(SDL_INIT_EVERYTHING) != 0) failWithSdlError();
-  // The window keeps its 512 x 512 size for when full screen is left.
-  SDL_Window* created = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                         windowSize, windowSize, SDL_WINDOW_SHOWN | (fullscreen ? fullscreenMode : 0));
-  if (!created) failWithSdlError();
+namespace {
+
+// SDL with these subsystems. A sound server without a sink ends start-up as a
+// missing device does, before SDL's audio would crash on it.
+void startSdl(Uint32 subsystems) {
+  if (soundServerHasNoSink()) {
+    SDL_SetError("No audio output device: the sound server has no sink");
+    failWithSdlError();
+  }
+  if (SDL_Init(subsystems) != 0) failWithSdlError();
+}
+
+// The renderer, with vsync where it can; SDL may make the window anew for it.
+void createRenderer(SDL_Window* created) {
   rend = SDL_CreateRenderer(created, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!rend) failWithSdlError();
   SDL_RendererInfo info;
   rendererHasVsync = SDL_GetRendererInfo(rend, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  if (fullscreen) showCursorFor(true);
+}
+
+// actualFPS from the display's refresh rate, when it tells one.
+void readRefreshRate() {
   actualFPS = fps;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) != 0) failWithSdlError();
@@ -52,9 +88,26 @@ void initDisplay(bool fullscreen) {
   std::fflush(stdout);
 }
 
+}  // namespace
+
+void initDisplay(bool fullscreen) {
+  startSdl(SDL_INIT_EVERYTHING);
+  // Shown only once it is in full screen, when asked; the window keeps its
+  // 512 x 512 size for when full screen is left.
+  SDL_Window* created = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                         windowSize, windowSize, SDL_WINDOW_HIDDEN);
+  if (!created) failWithSdlError();
+  createRenderer(created);
+  bareScreen = !hasWindowManager(created);
+  if (fullscreen && setFullscreen(created, true) != 0) failWithSdlError();
+  SDL_ShowWindow(created);
+  if (fullscreen) showCursorFor(true);
+  readRefreshRate();
+}
+
 void toggleFullscreen() {
   const bool fullscreen = !isFullscreen();
-  if (SDL_SetWindowFullscreen(window(), fullscreen ? fullscreenMode : 0) != 0) {
+  if (setFullscreen(window(), fullscreen) != 0) {
     std::fprintf(stderr, "%s\n", SDL_GetError());  // the window stays as it was
     return;
   }
@@ -62,7 +115,7 @@ void toggleFullscreen() {
 }
 
 void initWithoutDisplay(std::uint32_t framesPerSecond) {
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) failWithSdlError();
+  startSdl(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
   actualFPS = framesPerSecond;
 }
 

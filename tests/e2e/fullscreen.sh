@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Full screen on a 1280 x 720 virtual display with a window manager:
-# -fullscreen shows a centred 720 x 720 grid of 45-pixel cells between black
+# Full screen on a 1280 x 720 virtual display, with a window manager, or with
+# "bare" none at all (a kiosk started from xinit): -fullscreen shows a centred 720 x 720 grid of 45-pixel cells between black
 # bars; F11 and Alt+Enter switch to the 512 x 512 window with 32-pixel cells
 # and back; the console lines and the exit stay those of the window.
 set -u
-program=${1:?usage: fullscreen.sh path/to/glowtessera}
+program=${1:?usage: fullscreen.sh path/to/glowtessera [bare]}
 source "$(dirname "$0")/lib.sh"
 
 start_display 1280x720
-start_window_manager
+[ "${2:-}" = bare ] || start_window_manager
 
 # check_fullscreen WHAT: a root-window shot of the grid filling the screen's height.
 check_fullscreen() {

@@ -5,63 +5,12 @@
 # sound. A sink loaded 20 s later brings the music back (its monitor records
 # it). The silent stretch keeps the true pace, the clock never runs ahead of
 # real time, and the demo ends with "Exiting.." 240 s after "Playing demo...".
-# On a busy machine the stream runs dry now and then and the music, the
-# clock, stands still meanwhile; the run reports that time and takes it out.
 # Takes about four minutes.
 set -u
-source "$(dirname "$0")/../verdicts.sh"
 program=${1:?usage: lost_audio.sh path/to/glowtessera}
-work=$(mktemp -d)
-pulse_pid=""
-demo_pid=""
-recorder=""
+source "$(dirname "$0")/pulse.sh"
 lost=""
 back=""
-
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-now() { date +%s.%N; }
-between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi) }'; }
-
-# A daemon only this test talks to: its own runtime directory and socket, no
-# autospawn, no D-Bus, no modules but the protocol (no fallback sink appears
-# when the last one goes). Root is allowed to run it as a user daemon.
-start_pulse() {
-  export HOME="$work" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/pulse.sock"
-  export PULSE_CLIENTCONFIG="$work/client.conf"
-  mkdir -m 700 "$work/run"
-  echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
-  echo "load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" >"$work/default.pa"
-  pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    -n -F "$work/default.pa" --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
-  pulse_pid=$!
-  for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2; }
-
-# Records what a sink plays, in the background, into $work/SINK.raw.
-record() {
-  parec -d "$1.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
-  recorder=$!
-}
-
-stop_recording() {
-  kill "$recorder" 2>/dev/null
-  wait "$recorder" 2>/dev/null
-  recorder=""
-}
 
 # RMS amplitude (0 to 1) of a recording.
 rms_of() {
@@ -70,25 +19,14 @@ rms_of() {
 
 # Where the music stood in a line of standard error ("... at m:ss.hh: ..."), in seconds.
 music_at() { grep "$1 at" "$work/err" | sed -n 's/.* at \([0-9]*\):\([0-9.]*\):.*/\1 \2/p' | awk '{ print $1 * 60 + $2 }'; }
-lastKey=239.86  # where the script's last key starts: 10577952 sample frames
 
 audible() { [ -n "$1" ] && between "$1" 0.01 2; }
-
-# Waits up to $2 seconds for a line matching $1 on the demo's standard error.
-wait_for_err() {
-  for _ in $(seq $(($2 * 10))); do
-    grep -q "$1" "$work/err" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
 first=$(load_sink first) || { echo "FAIL: no null sink"; exit 1; }
 record first
 
-SDL_AUDIODRIVER=pulseaudio xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$program" >"$work/out" 2>"$work/err" &
-demo_pid=$!
+launch_demo
 wait_for_err "Playing demo" 30 || { echo "FAIL: the demo did not start"; cat "$work/out" "$work/err"; exit 1; }
 started=$(now)
 
@@ -120,32 +58,22 @@ stop_recording
 rms=$(rms_of second)
 audible "$rms" && pass "the new sink plays the music (RMS $rms)" || fail "the new sink is silent (RMS '$rms')"
 
-wait "$demo_pid"
-status=$?
-demo_pid=""
-ended=$(now)
-[ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status"
+await_exiting
+check_end_time
 [ "$(tail -n1 "$work/out")" = "Exiting.." ] && pass "ends with Exiting.." || fail "last line: $(tail -n1 "$work/out")"
 # Wall-clock and music seconds of each stretch: until the loss, the silence, after it.
-read -r silent_wall silent_music before_dry after_dry elapsed < <(awk -v t0="$started" -v t1="$lost" -v t2="$back" \
+read -r silent_wall silent_music before_lag after_lag < <(awk -v t0="$started" -v t1="$lost" -v t2="$back" \
   -v t3="$ended" -v p1="$(music_at lost)" -v p2="$(music_at back)" -v end="$lastKey" \
-  'BEGIN { printf "%.2f %.2f %.2f %.2f %.2f\n", t2 - t1, p2 - p1, (t1 - t0) - p1, (t3 - t2) - (end - p2), t3 - t0 }')
+  'BEGIN { printf "%.2f %.2f %.2f %.2f\n", t2 - t1, p2 - p1, (t1 - t0) - p1, (t3 - t2) - (end - p2) }')
 if between "$(awk -v w="$silent_wall" -v m="$silent_music" 'BEGIN { print m - w }')" -0.5 0.5; then
   pass "the silent stretch keeps the true pace: ${silent_music} s of music in ${silent_wall} s"
 else
   fail "the silent stretch moved the music ${silent_music} s in ${silent_wall} s"
 fi
-if between "$before_dry" -0.5 1000 && between "$after_dry" -0.5 1000; then
-  pass "the music never ran ahead of real time (it stood still ${before_dry} s before the loss, ${after_dry} s after)"
+if between "$before_lag" -0.5 1 && between "$after_lag" -0.5 1; then
+  pass "the music kept to real time (${before_lag} s behind it by the loss, ${after_lag} s more after the return)"
 else
-  fail "the music ran ahead of real time: ${before_dry} s before the loss, ${after_dry} s after"
-fi
-# The script's own length, once the time the stream ran dry (which only a busy machine sees) is taken out.
-dry=$(awk -v a="$before_dry" -v b="$after_dry" 'BEGIN { printf "%.2f", (a > 0 ? a : 0) + (b > 0 ? b : 0) }')
-if between "$(awk -v e="$elapsed" -v d="$dry" 'BEGIN { print e - d }')" 239 241; then
-  pass "ends ${elapsed} s after Playing demo..., ${dry} s of it with the stream run dry"
-else
-  fail "ends ${elapsed} s after Playing demo..., ${dry} s of it with the stream run dry: not 240 s"
+  fail "the music strayed from real time: ${before_lag} s behind it by the loss, ${after_lag} s more after the return"
 fi
 [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 3 ] &&
   pass "three lines on standard error" || { fail "standard error was:"; cat "$work/err"; }

@@ -1,0 +1,4 @@
+// glowtessera: the sound server check where PulseAudio is not built in.
+#include "desktop/sound_server.h"
+
+bool soundServerHasNoSink() { return false; }

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real program playing into a PulseAudio daemon of its own with one null
+# sink, with two busy loops beside it: 40 s of what the sink plays, recorded
+# from 20 s in, has no gap of digital silence of 2 ms or more except where the
+# soundtrack itself is silent; the picture leads what is heard by less than
+# 40 ms; and the script ends on time, 239.9 s after "Playing demo...".
+# Takes about four minutes.
+set -u
+program=${1:?usage: dropouts.sh path/to/glowtessera path/to/soundtrack.mp3}
+soundtrack=${2:?usage: dropouts.sh path/to/glowtessera path/to/soundtrack.mp3}
+source "$(dirname "$0")/pulse.sh"
+
+# silent_runs FILE: each run of 2 ms or more of exact zeros in raw 44.1 kHz
+# stereo 16-bit PCM, as "start-second length-ms".
+silent_runs() {
+  od -An -v -td2 -w4 "$1" | awk '
+    function close_run() { if (run >= 88) printf "%.3f %.1f\n", (NR - 1 - run) / 44100, run / 44.1; run = 0 }
+    $1 == 0 && $2 == 0 { run++; next }
+    { close_run() }
+    END { close_run() }'
+}
+
+# The soundtrack's own silences, decoded from the file the demo embeds.
+ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw" ||
+  { echo "FAIL: the soundtrack did not decode"; exit 1; }
+silent_runs "$work/soundtrack.raw" >"$work/own_silences"
+
+start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+load_sink only >/dev/null || { echo "FAIL: no null sink"; exit 1; }
+busy_loops 2
+launch_demo
+wait_for_err "Playing demo" 30 || { echo "FAIL: the demo did not start"; cat "$work/out" "$work/err"; exit 1; }
+started=$(now)
+
+sleep 20
+record only
+recorded_from=$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')
+# How far what is heard lags what the stream has been given, the sink's own
+# latency included: the picture, drawn at what was given, leads by that much.
+until between "$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')" "$(awk -v r="$recorded_from" 'BEGIN { print r + 40 }')" 1000; do
+  pactl list sink-inputs | awk '/Buffer Latency:/ { b = $3 } /Sink Latency:/ { s = $3 } END { print (b + s) / 1000 }'
+  sleep 1
+done >"$work/leads"
+stop_recording
+
+# A gap is forgiven only where the soundtrack has a silence of its own within a second.
+silent_runs "$work/only.raw" >"$work/gaps"
+awk -v from="$recorded_from" 'NR == FNR { own[NR] = $1; n = NR; next }
+  { at = $1 + from; for (i = 1; i <= n; i++) if (own[i] > at - 1 && own[i] < at + 1) next; print at, $2 }' \
+  "$work/own_silences" "$work/gaps" >"$work/dropouts"
+seconds=$(stat -c %s "$work/only.raw" | awk '{ printf "%.1f", $1 / 4 / 44100 }')
+between "$seconds" 35 1000 || fail "only ${seconds} s were recorded"
+if [ ! -s "$work/dropouts" ]; then
+  pass "no gap in ${seconds} s of music under load ($(wc -l <"$work/gaps") silences of the soundtrack's own)"
+else
+  fail "$(awk '{ n++; sum += $2; if ($2 > top) top = $2 } END { printf "%d gaps, %.0f ms in all, the longest %.1f ms", n, sum, top }' \
+    "$work/dropouts"); the first (music second, ms): $(head -n5 "$work/dropouts" | tr '\n' ';')"
+fi
+
+lead=$(sort -n "$work/leads" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+between "$lead" 0 40 && pass "the picture leads the sound by ${lead} ms (median)" ||
+  fail "the picture leads the sound by '${lead}' ms (median of $(tr '\n' ' ' <"$work/leads"))"
+
+stop_busy_loops
+await_exiting
+check_end_time
+
+verdict

@@ -1,0 +1,111 @@
+# Shared by the sound tests: a PulseAudio daemon of the test's own, null sinks,
+# recordings of what they play, and the demo started against it. Source it
+# after setting program (the demo to run).
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../verdicts.sh"
+work=$(mktemp -d)
+pulse_pid=""
+demo_pid=""
+recorder=""
+busy_pids=""
+
+cleanup() {
+  [ -n "$demo_pid" ] && pkill -P "$demo_pid" && kill "$demo_pid" 2>/dev/null  # the demo under xvfb-run too
+  [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
+  stop_busy_loops
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now() { date +%s.%N; }
+between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi) }'; }
+
+# A daemon only this test talks to: its own runtime directory and socket, no
+# autospawn, no D-Bus, no modules but the protocol (no fallback sink appears
+# when the last one goes). Root is allowed to run it as a user daemon.
+start_pulse() {
+  export HOME="$work" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/pulse.sock"
+  export PULSE_CLIENTCONFIG="$work/client.conf"
+  mkdir -m 700 "$work/run"
+  echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
+  echo "load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" >"$work/default.pa"
+  pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -n -F "$work/default.pa" --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
+  pulse_pid=$!
+  for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2; }
+
+# Records what a sink plays, in the background, into $work/SINK.raw.
+record() {
+  parec -d "$1.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
+  recorder=$!
+}
+
+stop_recording() {
+  kill "$recorder" 2>/dev/null
+  wait "$recorder" 2>/dev/null
+  recorder=""
+}
+
+# busy_loops N: N shell loops that keep a core each busy, as other programs would.
+busy_loops() {
+  for _ in $(seq "$1"); do
+    sh -c 'while :; do :; done' &
+    busy_pids="$busy_pids $!"
+  done
+}
+
+stop_busy_loops() {
+  for pid in $busy_pids; do kill "$pid" 2>/dev/null; done
+  busy_pids=""
+}
+
+# Starts the demo under a virtual display, playing into the daemon.
+launch_demo() {
+  SDL_AUDIODRIVER=pulseaudio xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$program" >"$work/out" 2>"$work/err" &
+  demo_pid=$!
+}
+
+# Waits up to $2 seconds for a line matching $1 on the demo's standard error.
+wait_for_err() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -q "$1" "$work/err" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+lastKey=239.86  # where the script's last key starts: 10577952 sample frames
+
+# Waits for "Exiting.." and leaves the moment it was written in `ended`, then
+# waits for the demo to end and leaves its status in end_status.
+await_exiting() {
+  for _ in $(seq 6000); do
+    grep -q "Exiting" "$work/out" 2>/dev/null && break
+    sleep 0.05
+  done
+  ended=$(now)
+  await_end "$demo_pid" 10 || echo "the demo did not end by itself"
+  demo_pid=""
+}
+
+# check_end_time: the script ended within a second of its last key after
+# "Playing demo..." was written at `started`, and the demo with status 0.
+check_end_time() {
+  local elapsed
+  elapsed=$(awk -v t0="$started" -v t="$ended" 'BEGIN { printf "%.2f", t - t0 }')
+  [ "$end_status" = 0 ] && pass "exit status 0" || fail "exit status $end_status"
+  if between "$elapsed" "$(awk -v k=$lastKey 'BEGIN { print k - 1 }')" "$(awk -v k=$lastKey 'BEGIN { print k + 1 }')"; then
+    pass "ends ${elapsed} s after Playing demo..."
+  else
+    fail "ends ${elapsed} s after Playing demo..., not ${lastKey} s"
+  fi
+}

@@ -1,15 +1,13 @@
 // glowtessera: the gentle mode's limiter on how fast the picture may swing.
 #include "pixel/gentle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pixel/convert.h"
 #include "pixel/luminance.h"
 
 namespace {
-
-Frame lastShown{};
-bool haveLastShown = false;
 
 // Bisection steps toward the largest blend that fits.
 constexpr int blendSteps = 16;
@@ -18,6 +16,16 @@ struct PictureMean {
   float luminance;
   float red;
 };
+
+Frame lastShown{};
+bool haveLastShown = false;
+
+// Swing allowed now. Unused allowance carries over, up to a little more than
+// one byte of white: near white a one-byte step of every channel is larger
+// than a frame's allowance at high frame rates, and without the carry a fade
+// down from white would never start.
+PictureMean allowance{0, 0};
+constexpr PictureMean allowanceCap{0.01f, 2.0f};
 
 PictureMean meanOf(const Frame& frame) {
   float luminance = 0;
@@ -30,10 +38,23 @@ PictureMean meanOf(const Frame& frame) {
   return {luminance / 256.0f, red / 256.0f};
 }
 
-bool fits(const PictureMean& from, const PictureMean& to, std::uint32_t fps) {
+bool fits(const PictureMean& from, const PictureMean& to) {
+  return std::fabs(to.luminance - from.luminance) <= allowance.luminance &&
+         std::fabs(to.red - from.red) <= allowance.red;
+}
+
+// A frame's worth more allowance, up to the cap (or one frame's, if larger).
+void growAllowance(std::uint32_t fps) {
   const float rate = static_cast<float>(fps);
-  return std::fabs(to.luminance - from.luminance) <= gentleLuminancePerSecond / rate &&
-         std::fabs(to.red - from.red) <= gentleRedPerSecond / rate;
+  const float luminance = gentleLuminancePerSecond / rate;
+  const float red = gentleRedPerSecond / rate;
+  allowance.luminance = std::min(allowance.luminance + luminance, std::max(allowanceCap.luminance, luminance));
+  allowance.red = std::min(allowance.red + red, std::max(allowanceCap.red, red));
+}
+
+void spendAllowance(const PictureMean& from, const PictureMean& to) {
+  allowance.luminance = std::max(0.0f, allowance.luminance - std::fabs(to.luminance - from.luminance));
+  allowance.red = std::max(0.0f, allowance.red - std::fabs(to.red - from.red));
 }
 
 // Each channel moved from `from` toward `to` by share, truncated toward `from`.
@@ -54,21 +75,24 @@ void limitSwing(Frame& buffer, std::uint32_t fps) {
   if (!haveLastShown) {
     lastShown = buffer;
     haveLastShown = true;
+    allowance = {0, 0};
     return;
   }
+  growAllowance(fps);
   const PictureMean from = meanOf(lastShown);
-  if (!fits(from, meanOf(buffer), fps)) {
+  if (!fits(from, meanOf(buffer))) {
     float fitting = 0.0f;
     float tooFar = 1.0f;
     for (int step = 0; step < blendSteps; ++step) {
       const float middle = (fitting + tooFar) * 0.5f;
-      if (fits(from, meanOf(blendToward(lastShown, buffer, middle)), fps))
+      if (fits(from, meanOf(blendToward(lastShown, buffer, middle))))
         fitting = middle;
       else
         tooFar = middle;
     }
     buffer = blendToward(lastShown, buffer, fitting);
   }
+  spendAllowance(from, meanOf(buffer));
   lastShown = buffer;
 }
 

@@ -13,8 +13,9 @@
 
 #include "pixel/utils.h"
 
-// How fast the picture's mean may swing, per second: a swing that counts as a
-// flash (0.1 in luminance, 20 in red value) then takes at least 0.4 s.
+// How fast the picture's mean may swing, per second. Allowance a frame leaves
+// unused carries over up to 0.01 (2 in red), so a swing that counts as a
+// flash (0.1 in luminance, 20 in red value) still takes at least 0.36 s.
 constexpr float gentleLuminancePerSecond = 0.25f;
 constexpr float gentleRedPerSecond = 50.0f;
 

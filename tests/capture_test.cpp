@@ -527,6 +527,13 @@ TEST(CaptureFlash, ReportHasARowPerFrameWithItsTimeAndBar) {
   EXPECT_NE(run.err.find("verdict: "), std::string::npos) << run.err;
 }
 
+TEST(CaptureFlash, HelpWarnsOfFlashingAndOffersGentle) {
+  const ProgramRun run = runCapture({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("PHOTOSENSITIVITY WARNING"), std::string::npos);
+  EXPECT_NE(run.out.find("--gentle"), std::string::npos);
+}
+
 // Bars 85 and 86 pulse on top of the beat flash faster than the limit allows.
 TEST(CaptureFlash, CheckExitsWith1OnlyWhenTheRunFails) {
   struct Case {

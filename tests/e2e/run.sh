@@ -12,6 +12,8 @@ start_display 800x600
 # Switches that end before any window opens.
 "$program" -h >"$work/out" 2>"$work/err"
 [ $? = 0 ] && grep -q "Run the demo in a loop" "$work/err" && [ ! -s "$work/out" ] && pass "-h" || fail "-h"
+grep -q "PHOTOSENSITIVITY WARNING" "$work/err" && grep -q -- "-gentle" "$work/err" && pass "-h warns of flashing and offers -gentle" ||
+  fail "-h without the flashing warning or -gentle"
 "$program" -nonsense >"$work/out" 2>"$work/err"
 [ $? = 2 ] && grep -q "Run the demo in a loop" "$work/err" && pass "unknown switch" || fail "unknown switch"
 

@@ -173,6 +173,9 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
   }
   if (!wantsOutput(parsed.options))
     return failure("no output: give at least one of --raw, --png, --video, --storyboard, --panel, --flash-report, --flash-plot, --flash-check");
+  // Every pass is the same; and the analysis keeps a row per frame until the end.
+  if (parsed.options.loops > 1 && wantsFlashAnalysis(parsed.options))
+    return failure("the flash analysis covers one pass of the script: leave out --loop");
   if (parsed.options.rawPath == "-" && parsed.options.flashReportPath == "-")
     return failure("--raw and --flash-report cannot both go to standard output");
   if (seen["size"] && parsed.options.pngDir.empty() && parsed.options.videoPath.empty())

@@ -632,6 +632,7 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--panel", "ddp://127.0.0.1", "--panel", "hue://127.0.0.1"},
       {"--flash-report"},
       {"--flash-report", "-", "--raw", "-"},
+      {"--loop", "2", "--flash-check"},
       {"-flash-report", "flash.csv"},
       {"--flash-plot", "flash.jpg"},
       {"--flash-plot="},

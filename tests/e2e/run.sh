@@ -34,14 +34,14 @@ else
   fail "the demo did not start"; cat "$work/out" "$work/err"
 fi
 
-# SIGTERM arrives as a quit event.
-if launch -loop; then
+# SIGTERM arrives as a quit event (here with the gentle limiter on, too).
+if launch -loop -gentle; then
   sleep 1
   kill -TERM "$demo_pid"
   finish
   check_console "SIGTERM" "$demo_status"
 else
-  fail "the demo did not start with -loop"
+  fail "the demo did not start with -loop -gentle"
 fi
 
 # No audio device: SDL's error and status 1.

@@ -16,9 +16,12 @@ namespace {
 
 constexpr const char* programName = "glowtessera-capture";
 
-CaptureSettings settingsFrom(const CaptureOptions& options) { return {options.fps, options.bars, options.loops}; }
+CaptureSettings settingsFrom(const CaptureOptions& options) {
+  return {options.fps, options.bars, options.loops, options.gentle};
+}
 
-void capture(const CaptureOptions& options) {
+// Returns the exit status: 1 when --flash-check finds the run failing.
+int capture(const CaptureOptions& options) {
   Outputs outputs(options);
   {
     ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
@@ -29,6 +32,7 @@ void capture(const CaptureOptions& options) {
   }
   outputs.finish();
   outputs.commit();
+  return options.flashCheck && outputs.flashFailed() ? 1 : 0;
 }
 
 }  // namespace
@@ -46,8 +50,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as a write error instead
   watchInterrupts();
   try {
-    capture(parsed.options);
-    return 0;
+    return capture(parsed.options);
   } catch (const PanelError& error) {
     std::fprintf(stderr, "%s: %s\n", programName, error.what());
     return 2;

@@ -57,6 +57,12 @@ std::string setSize(const std::string& value, CaptureOptions& options) {
   return {};
 }
 
+std::string setFlashPlot(const std::string& value, CaptureOptions& options) {
+  if (!endsWith(value, ".png")) return "--flash-plot wants a file ending in .png, not \"" + value + "\"";
+  options.flashPlotPath = value;
+  return {};
+}
+
 std::string setVideo(const std::string& value, CaptureOptions& options) {
   if (endsWith(value, ".mp4"))
     options.videoFormat = VideoFormat::Mp4;
@@ -95,13 +101,30 @@ const std::map<std::string, OptionHandler>& optionHandlers() {
       {"video", setVideo},
       {"storyboard", setPath(&CaptureOptions::storyboardPath)},
       {"panel", addPanel},
+      {"flash-report", setPath(&CaptureOptions::flashReportPath)},
+      {"flash-plot", setFlashPlot},
   };
   return handlers;
 }
 
+// Switches take no value: --name or -name, or --name=true / --name=false.
+const std::map<std::string, bool CaptureOptions::*>& switches() {
+  static const std::map<std::string, bool CaptureOptions::*> flags = {
+      {"gentle", &CaptureOptions::gentle},
+      {"flash-check", &CaptureOptions::flashCheck},
+  };
+  return flags;
+}
+
+// How many dashes lead the argument: 0, 1 or 2.
+std::size_t leadingDashes(const std::string& arg) {
+  if (arg.rfind("--", 0) == 0) return 2;
+  return arg.rfind("-", 0) == 0 ? 1 : 0;
+}
+
 bool wantsOutput(const CaptureOptions& options) {
   return !options.rawPath.empty() || !options.pngDir.empty() || !options.videoPath.empty() ||
-         !options.storyboardPath.empty() || !options.panels.empty();
+         !options.storyboardPath.empty() || !options.panels.empty() || wantsFlashAnalysis(options);
 }
 
 ParsedCommandLine failure(std::string message) {
@@ -121,9 +144,21 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
       parsed.help = true;
       return parsed;
     }
-    if (arg.rfind("--", 0) != 0) return failure("unexpected argument \"" + arg + "\"");
+    const std::size_t dashes = leadingDashes(arg);
+    if (dashes == 0) return failure("unexpected argument \"" + arg + "\"");
     const std::size_t eq = arg.find('=');
-    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    const std::string name = arg.substr(dashes, eq == std::string::npos ? std::string::npos : eq - dashes);
+    const auto flag = switches().find(name);
+    if (flag != switches().end()) {
+      if (seen[name]) return failure("--" + name + " is given twice");
+      seen[name] = true;
+      const std::string value = eq == std::string::npos ? "true" : arg.substr(eq + 1);
+      if (value != "true" && value != "false")
+        return failure("--" + name + " takes no value, or =true or =false, not \"" + arg + "\"");
+      parsed.options.*(flag->second) = value == "true";
+      continue;
+    }
+    if (dashes == 1) return failure("unexpected argument \"" + arg + "\"");
     const auto handler = optionHandlers().find(name);
     if (handler == optionHandlers().end()) return failure("unknown option \"" + arg + "\"");
     if (seen[name] && name != "panel") return failure("--" + name + " is given twice");
@@ -136,16 +171,30 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     const std::string error = handler->second(value, parsed.options);
     if (!error.empty()) return failure(error);
   }
-  if (!wantsOutput(parsed.options)) return failure("no output: give at least one of --raw, --png, --video, --storyboard, --panel");
+  if (!wantsOutput(parsed.options))
+    return failure("no output: give at least one of --raw, --png, --video, --storyboard, --panel, --flash-report, --flash-plot, --flash-check");
+  // Every pass is the same; and the analysis keeps a row per frame until the end.
+  if (parsed.options.loops > 1 && wantsFlashAnalysis(parsed.options))
+    return failure("the flash analysis covers one pass of the script: leave out --loop");
+  if (parsed.options.rawPath == "-" && parsed.options.flashReportPath == "-")
+    return failure("--raw and --flash-report cannot both go to standard output");
   if (seen["size"] && parsed.options.pngDir.empty() && parsed.options.videoPath.empty())
     return failure("--size sets the size of --png and --video frames: give one of them");
   return parsed;
+}
+
+bool wantsFlashAnalysis(const CaptureOptions& options) {
+  return !options.flashReportPath.empty() || !options.flashPlotPath.empty() || options.flashCheck;
 }
 
 const char* captureUsage() {
   return "usage: glowtessera-capture [options] --raw FILE|--png DIR|--video FILE|--storyboard FILE|--panel URL ...\n"
          "Plays the demo's script on a virtual clock, as fast as the machine allows, and\n"
          "writes what the window would have shown.\n"
+         "\n"
+         "PHOTOSENSITIVITY WARNING: the demo flashes white on every beat and fades through\n"
+         "white; its pictures may trigger seizures in people with photosensitive epilepsy.\n"
+         "--gentle tames every flash; --flash-report measures them.\n"
          "\n"
          "outputs (at least one; several at once are fine):\n"
          "  --raw FILE|-       every frame as 256 little-endian 32-bit words (- for standard output)\n"
@@ -156,6 +205,11 @@ const char* captureUsage() {
          "                     ddp://HOST[:PORT], e131://HOST[:PORT][/UNIVERSE], artnet://HOST[:PORT][/UNIVERSE],\n"
          "                     ?map=rows|serpentine|columns|serpentine-columns&start=top-left|top-right|\n"
          "                     bottom-left|bottom-right&rotate=0|90|180|270&brightness=0..1&gamma=G\n"
+         "  --flash-report FILE|-  the flash analysis as CSV, one row per frame: time, bar, luminance,\n"
+         "                     red, changed_area, transitions, red_transitions, verdict (- for standard\n"
+         "                     output); a summary and the run's verdict go to standard error\n"
+         "  --flash-plot FILE.png  luminance and transitions per second over the run, limits drawn in\n"
+         "  --flash-check      run the flash analysis; exit 1 when the run fails it\n"
          "\n"
          "options:\n"
          "  --fps N            frames per second, 1 to 1000 (default 60)\n"
@@ -163,5 +217,7 @@ const char* captureUsage() {
          "  --loop K           play the script K times (2 to 1000), as the demo's loop mode does\n"
          "  --size N           --png and --video frames N x N pixels, N a multiple of 16 from 16 to 4320\n"
          "                     (default 512): each cell N/16 pixels square, sharp-edged\n"
+         "  --gentle           tame every flash: the picture's brightness swings slowly enough to pass\n"
+         "                     the photosensitivity limits (also -gentle, --gentle=true|false)\n"
          "  -h, --help         show this text\n";
 }

@@ -24,7 +24,14 @@ struct CaptureOptions {
   VideoFormat videoFormat = VideoFormat::Mp4;
   std::string storyboardPath;
   std::vector<PanelSpec> panels;  // sent in real time at fps
+  std::string flashReportPath;  // "-" is standard output
+  std::string flashPlotPath;
+  bool flashCheck = false;  // a run that fails the flash analysis exits 1
+  bool gentle = false;      // every flash tamed by the gentle limiter
 };
+
+// Whether the flash analysis runs at all.
+bool wantsFlashAnalysis(const CaptureOptions& options);
 
 struct ParsedCommandLine {
   CaptureOptions options;

@@ -16,6 +16,11 @@ Outputs::Outputs(const CaptureOptions& options) {
   if (!options.storyboardPath.empty()) outputs_.push_back(std::make_unique<StoryboardOutput>(options.storyboardPath));
   if (!options.videoPath.empty())
     outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps, options.size));
+  if (wantsFlashAnalysis(options)) {
+    auto flash = std::make_unique<FlashReportOutput>(options.flashReportPath, options.flashPlotPath, options.fps);
+    flash_ = flash.get();
+    outputs_.push_back(std::move(flash));
+  }
 }
 
 void Outputs::write(const CapturedFrame& frame) {
@@ -29,3 +34,5 @@ void Outputs::finish() {
 void Outputs::commit() {
   for (const auto& output : outputs_) output->commit();
 }
+
+bool Outputs::flashFailed() const { return flash_ && flash_->failed(); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "capture/flash_report.h"
 #include "capture/output.h"
 #include "capture/options.h"
 
@@ -19,6 +20,10 @@ class Outputs final : public Output {
   // Puts every output in place; only after all of them have finished.
   void commit() override;
 
+  // After finish: whether the flash analysis ran and the run failed it.
+  bool flashFailed() const;
+
  private:
   std::vector<std::unique_ptr<Output>> outputs_;
+  FlashReportOutput* flash_ = nullptr;  // one of outputs_, when asked for
 };

@@ -9,8 +9,14 @@ namespace {
 
 constexpr const char* usageText =
     "Usage: glowtessera [switches]\n"
+    "PHOTOSENSITIVITY WARNING: the demo flashes white on every beat and fades through\n"
+    "white; it may trigger seizures in people with photosensitive epilepsy. -gentle\n"
+    "tames every flash.\n"
     "  -fullscreen\n"
     "    \tStart in full screen (F11 or Alt+Enter switches at any time)\n"
+    "  -gentle\n"
+    "    \tTame every flash: the picture's brightness swings slowly enough to pass\n"
+    "    \tthe photosensitivity limits\n"
     "  -loop\n"
     "    \tRun the demo in a loop\n"
     "  -no-window\n"
@@ -33,6 +39,7 @@ struct BoolSwitch {
 constexpr BoolSwitch boolSwitches[] = {
     {"fullscreen", &CommandLine::fullscreen},
     {"loop", &CommandLine::loop},
+    {"gentle", &CommandLine::gentle},
     {"no-window", &CommandLine::noWindow},
 };
 

@@ -1,5 +1,5 @@
 // glowtessera: the command line: the switches `fullscreen`, `loop`,
-// `no-window`, `fps` and `panel`.
+// `gentle`, `no-window`, `fps` and `panel`.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 struct CommandLine {
   bool fullscreen = false;
   bool loop = false;
+  bool gentle = false;  // every flash tamed
   bool noWindow = false;
   std::uint32_t fps = 60;             // frame rate without a window
   std::vector<std::string> panels;    // --panel URLs, read by the front end

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   const CommandLine commandLine = parseCommandLine(argc, argv, std::cerr);
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;
+  gentleMode = commandLine.gentle;
   startSoundtrackDecode();  // while the display starts
   const bool window = !commandLine.noWindow;
 

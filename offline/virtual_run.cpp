@@ -54,6 +54,7 @@ std::uint64_t runCapture(const CaptureSettings& settings, FrameSink& sink, const
   setFrontEnd(frontEnd);
   actualFPS = settings.fps;
   loopMode = settings.loops > 1;
+  gentleMode = settings.gentle;
   samplePos.store(0, std::memory_order_relaxed);
   startTimeline();
   try {

@@ -47,6 +47,7 @@ struct CaptureSettings {
   std::uint32_t fps = 60;
   std::optional<BarRange> bars;
   int loops = 1;
+  bool gentle = false;
 };
 
 // State after a frame pass, for progress reports.

@@ -26,7 +26,7 @@ set(CPACK_PACKAGE_VENDOR "glowtessera developers")
 set(CPACK_PACKAGE_CONTACT "glowtessera developers <glowtessera@invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audio-visual demo on a 16 x 16 grid of cells")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window. Includes glowtessera-capture, which renders the same run to raw frames, PNG pictures or a video, and glowtessera-panel-view, which shows the frames the demo sends to LED panels.")
+  "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window. Includes glowtessera-capture, which renders the same run to raw frames, PNG pictures or a video, and glowtessera-panel-view, which shows the frames the demo sends to LED panels. Photosensitivity warning: the demo flashes white on every beat and fades through white; it may trigger seizures in people with photosensitive epilepsy. Its -gentle switch tames every flash to pass the usual limits, and glowtessera-capture --flash-report measures them.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY glowtessera)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

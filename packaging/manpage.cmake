@@ -11,7 +11,9 @@ if(PROGRAM STREQUAL "glowtessera")
     "Plays a four-minute soundtrack at 130 beats per minute and, in step with the music, "
     "a fixed script of scenes on a grid of 16 \\(mu 16 coloured cells, shown as "
     "32 \\(mu 32 squares in a 512 \\(mu 512 window. Everything it shows and plays is "
-    "compiled into the program.")
+    "compiled into the program. Photosensitivity warning: it flashes white on every beat and "
+    "fades through white, which may trigger seizures in people with photosensitive epilepsy; "
+    "\\fB\\-gentle\\fR tames every flash.")
   set(options_title "OPTIONS AND KEYS")
 elseif(PROGRAM STREQUAL "glowtessera-capture")
   set(section "## Capturing a video")

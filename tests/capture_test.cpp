@@ -483,6 +483,125 @@ TEST(CaptureFailure, UnwritableOutputsExitWithStatus1AndLeaveNothing) {
   }
 }
 
+// ------------------------------------------------------ flash analysis
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> fieldsOf(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// The verdict column of a --flash-report, row by row.
+std::vector<std::string> verdictsOf(const std::string& csv) {
+  std::vector<std::string> verdicts;
+  const std::vector<std::string> rows = linesOf(csv);
+  for (std::size_t i = 1; i < rows.size(); ++i) verdicts.push_back(fieldsOf(rows[i]).back());
+  return verdicts;
+}
+
+TEST(CaptureFlash, ReportHasARowPerFrameWithItsTimeAndBar) {
+  const ProgramRun run = runCapture({"--bars", "8:8", "--flash-report", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = linesOf(run.out);
+  ASSERT_EQ(rows.size(), 1 + framesBeforeTheEnd(60, 8, 8));
+  EXPECT_EQ(rows[0], "time,bar,luminance,red,changed_area,transitions,red_transitions,verdict");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> fields = fieldsOf(rows[i]);
+    ASSERT_EQ(fields.size(), 8u) << rows[i];
+    EXPECT_EQ(fields[1], "8") << rows[i];
+    const double luminance = std::stod(fields[2]);
+    EXPECT_TRUE(luminance >= 0 && luminance <= 1) << rows[i];
+  }
+  // Bar 8 starts at 651264 / 44100 s; the first frame of it is at most a frame later.
+  const double first = std::stod(fieldsOf(rows[1])[0]);
+  EXPECT_GE(first, 651264 / 44100.0 - 1e-4);
+  EXPECT_LT(first, 651264 / 44100.0 + 1 / 60.0);
+  EXPECT_NE(run.err.find("verdict: "), std::string::npos) << run.err;
+}
+
+TEST(CaptureFlash, HelpWarnsOfFlashingAndOffersGentle) {
+  const ProgramRun run = runCapture({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("PHOTOSENSITIVITY WARNING"), std::string::npos);
+  EXPECT_NE(run.out.find("--gentle"), std::string::npos);
+}
+
+// Bars 85 and 86 pulse on top of the beat flash faster than the limit allows.
+TEST(CaptureFlash, CheckExitsWith1OnlyWhenTheRunFails) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {{"--bars", "85:86", "--flash-check"}, 1, "verdict: fail"},
+      {{"--bars", "85:86", "--flash-report", "/dev/null"}, 0, "verdict: fail"},
+      {{"--bars", "85:86", "--flash-check", "--gentle"}, 0, "verdict: pass"},
+      {{"--bars", "0:3", "--flash-check=true"}, 0, "verdict: pass"},
+      {{"--bars", "85:86", "--flash-check=false", "--raw", "/dev/null"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = runCapture(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[2] << " " << run.err;
+    if (*c.verdict)
+      EXPECT_NE(run.err.find(c.verdict), std::string::npos) << run.err;
+    else
+      EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CaptureFlash, PlotIsAPng) {
+  ScratchDir dir;
+  ASSERT_EQ(runCapture({"--bars", "84:86", "--flash-plot", (dir / "flash.png").string()}).status, 0);
+  EXPECT_EQ(readFile(dir / "flash.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Gentle runs at the usual display rates: no frame fails, no stretch flashes
+// for too long, general or red.
+TEST(CaptureGentle, WholeRunsAtEveryRatePassTheFlashAnalysis) {
+  for (const std::uint32_t fps : {24u, 30u, 50u, 60u, 144u}) {
+    const ProgramRun run = runCapture({"--gentle", "--fps", std::to_string(fps), "--flash-report", "-", "--flash-check"});
+    EXPECT_EQ(run.status, 0) << fps << " fps: " << run.err;
+    const std::vector<std::string> verdicts = verdictsOf(run.out);
+    EXPECT_EQ(verdicts.size(), framesBeforeTheEnd(fps)) << fps;
+    EXPECT_EQ(std::count(verdicts.begin(), verdicts.end(), "fail"), 0) << fps;
+    EXPECT_EQ(std::count(verdicts.begin(), verdicts.end(), "extended"), 0) << fps;
+  }
+}
+
+// The gentle run is the same every time and keeps the script's frames, only
+// tamed; the default run is untouched (its pinned bytes are checked above).
+TEST(CaptureGentle, IsTheSameEveryTimeAndDiffersFromTheDefaultOnlyInBrightnessSwings) {
+  const std::string gentle = runCapture({"--gentle", "--raw", "-"}).out;
+  EXPECT_TRUE(runCapture({"-gentle", "--raw", "-"}).out == gentle) << "two gentle runs differ";
+  EXPECT_TRUE(runCapture({"--gentle=false", "--raw", "-"}).out == wholeRunAt60());
+  const std::vector<Frame> tamed = framesOf(gentle);
+  const std::vector<Frame> plain = framesOf(wholeRunAt60());
+  ASSERT_EQ(tamed.size(), plain.size());
+  std::size_t differing = 0;
+  double difference = 0;
+  for (std::size_t f = 0; f < plain.size(); ++f) {
+    if (tamed[f] == plain[f]) continue;
+    ++differing;
+    for (std::size_t i = 0; i < 256; ++i)
+      for (int shift = 0; shift <= 16; shift += 8)
+        difference += std::abs(static_cast<int>((tamed[f][i] >> shift) & 0xFF) - static_cast<int>((plain[f][i] >> shift) & 0xFF));
+  }
+  RecordProperty("frames_differing", static_cast<int>(differing));
+  RecordProperty("mean_channel_difference", std::to_string(difference / (768.0 * std::max<std::size_t>(differing, 1))));
+  EXPECT_GT(differing, 0u);
+  EXPECT_LT(differing, plain.size());
+  EXPECT_TRUE(tamed[0] == plain[0]) << "the first frame has nothing to swing from";
+}
+
 TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -511,6 +630,19 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"frames.raw"},
       {"--panel", "ddp://", "--raw", "-"},
       {"--panel", "ddp://127.0.0.1", "--panel", "hue://127.0.0.1"},
+      {"--flash-report"},
+      {"--flash-report", "-", "--raw", "-"},
+      {"--loop", "2", "--flash-check"},
+      {"-flash-report", "flash.csv"},
+      {"--flash-plot", "flash.jpg"},
+      {"--flash-plot="},
+      {"--flash-check=yes"},
+      {"--flash-check", "--flash-check"},
+      {"--gentle", "--raw", "-", "--gentle=false"},
+      {"--gentle=1", "--raw", "-"},
+      {"--gentle=", "--raw", "-"},
+      {"--gentle", "on", "--raw", "-"},
+      {"--gentle"},
   };
   for (const auto& args : cases) {
     const ProgramRun run = runCapture(args);

@@ -89,3 +89,32 @@ TEST(CommandLine, ReadsThePanelSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, GentleIsASwitchLikeLoopAndTheHelpWarnsOfFlashing) {
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{}, false},
+      {{"-gentle"}, true},
+      {{"--gentle"}, true},
+      {{"--gentle=true"}, true},
+      {{"-gentle=false"}, false},
+      {{"-gentle", "-no-window", "-gentle=false"}, false},
+  };
+  for (const auto& [args, gentle] : cases) {
+    std::vector<const char*> line{"glowtessera"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::ostringstream err;
+    const CommandLine got = parseCommandLine(static_cast<int>(line.size()), line.data(), err);
+    EXPECT_FALSE(got.exit) << line.size();
+    EXPECT_EQ(got.gentle, gentle) << line.size();
+  }
+  const char* maybe[] = {"glowtessera", "-gentle=maybe"};
+  std::ostringstream err;
+  const CommandLine failed = parseCommandLine(2, maybe, err);
+  EXPECT_EQ(failed.exitStatus, 2);
+  EXPECT_NE(err.str().find("PHOTOSENSITIVITY WARNING"), std::string::npos);
+  EXPECT_NE(err.str().find("-gentle"), std::string::npos);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "pixel/gentle.h"
 #include "pixel/postprocess.h"
 #include "timeline/clock.h"
 #include "timeline/display.h"
@@ -10,6 +11,7 @@
 std::atomic<std::uint32_t> samplePos{0};
 std::atomic<std::uint32_t> playbackWraps{0};
 bool loopMode = false;
+bool gentleMode = false;
 
 namespace {
 
@@ -57,6 +59,15 @@ std::int64_t frameNumber(std::uint32_t position) {
   return static_cast<std::int64_t>((actualFPS * elapsed) / 44100u);
 }
 
+// What the display gets: the frame itself, or in gentle mode a limited copy,
+// so that the next effect still finds the frame it left.
+Frame shownFrame() {
+  if (!gentleMode) return pixelData;
+  Frame shown = pixelData;
+  limitSwing(shown, actualFPS);
+  return shown;
+}
+
 // Seeks playback and makes the position the one actually sought.
 void seekAndSync(std::uint32_t target) {
   samplePos.store(frontEnd->seekTo(target), std::memory_order_relaxed);
@@ -70,6 +81,7 @@ void setFrontEnd(FrontEnd& end) { frontEnd = &end; }
 
 void startTimeline() {
   timelinePos = 0;
+  forgetSwing();
   forgetWraps();
   timeline()[0].init();
   frameKey = timeline()[static_cast<std::size_t>(timelinePos)];
@@ -85,7 +97,7 @@ void runFrame() {
   flashOnBeat(beatSync(), 0xFFFFFF, pixelData);
   fadeWhite(pixelData);
   fadeBlack(pixelData);
-  frontEnd->render(pixelData);
+  frontEnd->render(shownFrame());
   lastKey = frameKey;
 }
 

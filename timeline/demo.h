@@ -32,6 +32,9 @@ constexpr bool debugEnable = false;
 #endif
 
 extern bool loopMode;
+// Every shown frame goes through the gentle limiter (pixel/gentle.h); the
+// script itself runs on unchanged.
+extern bool gentleMode;
 
 // Start-up steps after the audio is ready: key 0's set-up, the first positions.
 void startTimeline();

@@ -7,6 +7,7 @@
 
 #include "pixel/frame_bytes.h"
 #include "offline/virtual_run.h"
+#include "timeline/timeline.h"
 
 namespace {
 
@@ -29,16 +30,21 @@ ByteSink captured;
 extern "C" {
 
 // Runs the whole script once at fps and keeps the frames of bars first to
-// last (every frame when wholeRun is set). Call once per module instance: the
-// core's state starts fresh only in a new instance, as in a new process.
-EMSCRIPTEN_KEEPALIVE std::size_t gt_capture_raw(std::uint32_t fps, int wholeRun, int first, int last) {
+// last (every frame when wholeRun is set), gentle or not. Call once per module
+// instance: the core's state starts fresh only in a new instance, as in a new
+// process.
+EMSCRIPTEN_KEEPALIVE std::size_t gt_capture_raw(std::uint32_t fps, int wholeRun, int first, int last, int gentle) {
   CaptureSettings settings;
   settings.fps = fps;
+  settings.gentle = gentle != 0;
   if (!wholeRun) settings.bars = BarRange{first, last};
   runCapture(settings, captured);
   return captured.bytes().size();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gt_captured_bytes() { return captured.bytes().data(); }
+
+// The bar the script ends in: a range starting after it holds no frames.
+EMSCRIPTEN_KEEPALIVE int gt_last_bar() { return static_cast<int>(musPos(scriptEndPosition()).bar); }
 
 }  // extern "C"

@@ -8,6 +8,8 @@
   const sampleRate = 44100;  // the script counts 44100 sample frames per second
   const soundtrackUrl = 'soundtrack.mp3';
   const loop = new URLSearchParams(location.search).has('loop');
+  const gentleChoice = document.getElementById('gentle');
+  gentleChoice.checked = new URLSearchParams(location.search).has('gentle');
 
   const canvas = document.getElementById('grid');
   const screen = document.getElementById('screen');
@@ -201,7 +203,7 @@
     screen.hidden = true;
     audio = new AudioContext({ sampleRate });
     audio.resume();
-    demo._gt_start(loop ? 1 : 0, refreshRate());
+    demo._gt_start(loop ? 1 : 0, refreshRate(), gentleChoice.checked ? 1 : 0);
     playFrom(0);
     requestAnimationFrame(frame);
   }
@@ -238,15 +240,18 @@
     return Number.isInteger(value) && value >= low && value <= high;
   }
 
-  // The bytes of `glowtessera-capture --raw - --fps F --bars A:B` (every bar
-  // when A and B are left out), rendered in a fresh instance of the core.
-  async function captureRaw(fps = 60, firstBar, lastBar) {
+  // The bytes of `glowtessera-capture --raw - --fps F --bars A:B [--gentle]`
+  // (every bar when A and B are left out), rendered in a fresh instance of the core.
+  async function captureRaw(fps = 60, firstBar, lastBar, { gentle = false } = {}) {
     if (!wholeNumber(fps, 1, 1000)) throw new RangeError('captureRaw: fps must be a whole number from 1 to 1000');
     const wholeRun = firstBar === undefined && lastBar === undefined;
     if (!wholeRun && !(wholeNumber(firstBar, 0, 2 ** 31 - 1) && wholeNumber(lastBar, firstBar, 2 ** 31 - 1)))
       throw new RangeError('captureRaw: bars must be whole numbers 0 <= firstBar <= lastBar');
     const instance = await newInstance();
-    const size = instance._gt_capture_raw(fps, wholeRun ? 1 : 0, wholeRun ? 0 : firstBar, wholeRun ? 0 : lastBar);
+    if (!wholeRun && firstBar > instance._gt_last_bar())
+      throw new RangeError(`captureRaw: bars ${firstBar}:${lastBar} start after the demo's last bar, ${instance._gt_last_bar()}`);
+    const size = instance._gt_capture_raw(fps, wholeRun ? 1 : 0, wholeRun ? 0 : firstBar, wholeRun ? 0 : lastBar,
+      gentle ? 1 : 0);
     const pointer = instance._gt_captured_bytes();
     return instance.HEAPU8.slice(pointer, pointer + size);
   }
@@ -269,9 +274,12 @@
   } catch (error) {
     resizes.observe(canvas);  // browsers that do not report device pixels
   }
-  screen.addEventListener('click', start);
+  screen.addEventListener('click', (event) => {
+    if (!event.target.closest('#choice')) start();  // the gentle box is ticked, not a start
+  });
   document.addEventListener('dblclick', toggleFullScreen);
   document.addEventListener('keydown', (event) => {
+    if (event.target === gentleChoice) return;
     if (event.key === 'Escape') escape();
     else if (event.key === 'f' || event.key === 'F') toggleFullScreen();
     else start();

@@ -56,10 +56,11 @@ extern "C" {
 
 // Key 0's set-up at the display's refresh rate (0 when unknown); the page
 // starts the soundtrack right after.
-EMSCRIPTEN_KEEPALIVE void gt_start(int loop, std::uint32_t refreshRate) {
+EMSCRIPTEN_KEEPALIVE void gt_start(int loop, std::uint32_t refreshRate, int gentle) {
   if (refreshRate > 0) actualFPS = refreshRate;
   std::printf("Refresh rate is %uHz\n", actualFPS);
   loopMode = loop != 0;
+  gentleMode = gentle != 0;
   setFrontEnd(frontEnd);
   startTimeline();
   std::fprintf(stderr, "Playing demo...\n");

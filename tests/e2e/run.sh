@@ -12,6 +12,8 @@ start_display 800x600
 # Switches that end before any window opens.
 "$program" -h >"$work/out" 2>"$work/err"
 [ $? = 0 ] && grep -q "Run the demo in a loop" "$work/err" && [ ! -s "$work/out" ] && pass "-h" || fail "-h"
+grep -q "PHOTOSENSITIVITY WARNING" "$work/err" && grep -q -- "-gentle" "$work/err" && pass "-h warns of flashing and offers -gentle" ||
+  fail "-h without the flashing warning or -gentle"
 "$program" -nonsense >"$work/out" 2>"$work/err"
 [ $? = 2 ] && grep -q "Run the demo in a loop" "$work/err" && pass "unknown switch" || fail "unknown switch"
 
@@ -32,14 +34,14 @@ else
   fail "the demo did not start"; cat "$work/out" "$work/err"
 fi
 
-# SIGTERM arrives as a quit event.
-if launch -loop; then
+# SIGTERM arrives as a quit event (here with the gentle limiter on, too).
+if launch -loop -gentle; then
   sleep 1
   kill -TERM "$demo_pid"
   finish
   check_console "SIGTERM" "$demo_status"
 else
-  fail "the demo did not start with -loop"
+  fail "the demo did not start with -loop -gentle"
 fi
 
 # No audio device: SDL's error and status 1.

@@ -72,11 +72,11 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(site) {
+async function openPage(site, query = '') {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
-  await page.goto(`${baseUrl}/${site}/`);
+  await page.goto(`${baseUrl}/${site}/${query}`);
   await page.waitForFunction(() => window.glowtessera.state !== 'loading', null, { timeout: 60000 });
   return { page, consoleLines };
 }
@@ -158,6 +158,18 @@ test('start screen, a key starts the sound and a changing 16 x 16 grid, F toggle
   await page.close();
 });
 
+test('the start screen warns of flashing and offers gentle mode, ticked by ?gentle', async () => {
+  for (const [query, ticked] of [['', false], ['?gentle', true], ['?loop&gentle', true]]) {
+    const { page } = await openPage('site', query);
+    assert.match(await page.locator('#warning').innerText(), /flashes.*seizures/s, query);
+    assert.strictEqual(await page.locator('#gentle').isChecked(), ticked, query);
+    await page.locator('#gentle').click();  // changes the choice, does not start
+    assert.strictEqual(await page.locator('#gentle').isChecked(), !ticked, query);
+    assert.deepStrictEqual(await pageState(page), { state: 'ready', audio: 'none' }, query);
+    await page.close();
+  }
+});
+
 function nativeCaptureHash(args) {
   const run = spawnSync(captureTool, ['--raw', '-', ...args], { maxBuffer: 1 << 26 });
   assert.strictEqual(run.status, 0, String(run.stderr));
@@ -170,17 +182,20 @@ test('captureRaw gives the bytes of the native capture', async () => {
     { fps: 60, args: [] },  // the whole run
     { fps: 144, bars: [40, 47], args: ['--fps', '144', '--bars', '40:47'] },
     { fps: 7, bars: [129, 129], args: ['--fps', '7', '--bars', '129:129'] },
+    { fps: 60, gentle: true, args: ['--gentle'] },  // the whole gentle run
+    { fps: 24, bars: [84, 99], gentle: true, args: ['--fps', '24', '--bars', '84:99', '--gentle'] },
   ];
-  for (const { fps, bars = [], args } of cases) {
-    const inBrowser = await page.evaluate(async ([rate, range]) => {
-      const bytes = await window.glowtessera.captureRaw(rate, ...range);
+  for (const { fps, bars = [], gentle = false, args } of cases) {
+    const inBrowser = await page.evaluate(async ([rate, range, tamed]) => {
+      const bytes = await window.glowtessera.captureRaw(rate, range[0], range[1], { gentle: tamed });
       const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
       return { size: bytes.length, sha256: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
-    }, [fps, bars]);
-    assert.deepStrictEqual(inBrowser, nativeCaptureHash(args), `fps ${fps}, bars ${bars.join(':') || 'all'}`);
+    }, [fps, bars, gentle]);
+    assert.deepStrictEqual(inBrowser, nativeCaptureHash(args), `fps ${fps}, bars ${bars.join(':') || 'all'}, gentle ${gentle}`);
   }
   await assert.rejects(page.evaluate(() => window.glowtessera.captureRaw(0)), /fps/);
   await assert.rejects(page.evaluate(() => window.glowtessera.captureRaw(60, 5, 4)), /bars/);
+  await assert.rejects(page.evaluate(() => window.glowtessera.captureRaw(60, 130, 140)), /after the demo's last bar, 129/);
   await page.close();
 });
 

@@ -9,10 +9,6 @@ if [ ! -f "$site/index.html" ] || [ ! -f "$site/glowtessera.wasm" ]; then
   echo "no web page in $site: build it with make web" >&2
   exit 1
 fi
-stamp=$here/node_modules/.installed-lock.json
-if ! cmp -s "$here/package-lock.json" "$stamp"; then
-  (cd "$here" && npm ci --no-audit --no-fund)
-  cp "$here/package-lock.json" "$stamp"
-fi
+source "$here/packages.sh"
 cd "$here"
 exec node page_test.js "$site" "$capture"

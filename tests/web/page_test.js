@@ -26,16 +26,20 @@ let baseUrl;
 let browser;
 
 // Serves three copies of the page: as built, without a soundtrack, and with
-// a soundtrack that is not audio.
+// a soundtrack whose pieces are not audio.
 function layOutSites() {
   fs.symlinkSync(siteDir, path.join(work, 'site'));
   for (const variant of ['missing', 'broken']) {
     const dir = path.join(work, variant);
     fs.mkdirSync(dir);
-    for (const file of ['index.html', 'page.js', 'glowtessera.js', 'glowtessera.wasm'])
+    for (const file of fs.readdirSync(siteDir).filter((name) => name !== 'soundtrack'))
       fs.symlinkSync(path.join(siteDir, file), path.join(dir, file));
   }
-  fs.writeFileSync(path.join(work, 'broken', 'soundtrack.mp3'), Buffer.alloc(4096, 0x5a));
+  const broken = path.join(work, 'broken', 'soundtrack');
+  fs.mkdirSync(broken);
+  fs.copyFileSync(path.join(siteDir, 'soundtrack', 'pieces.json'), path.join(broken, 'pieces.json'));
+  for (const file of fs.readdirSync(path.join(siteDir, 'soundtrack')).filter((name) => name.endsWith('.mp3')))
+    fs.writeFileSync(path.join(broken, file), Buffer.alloc(4096, 0x5a));
 }
 
 function startServer() {

@@ -9,7 +9,6 @@
   const sampleRate = 44100;  // the script counts 44100 sample frames per second
   const piecesUrl = 'soundtrack/pieces.json';
   const piecesBeforeStart = 2;  // the first seconds of music, fetched before the key
-  const scheduleAhead = 0.5;    // seconds: a piece not decoded by then pauses the clock
   const loop = new URLSearchParams(location.search).has('loop');
 
   const canvas = document.getElementById('grid');
@@ -155,7 +154,7 @@
   // prime the decoder); the kept samples of piece i are the soundtrack's
   // samples from `start` on, so the pieces join sample for sample.
   let soundtrack = null;  // { samples, pieces: [{ file, start, samples, skip }] }
-  const decoded = [];     // AudioBuffer of each piece's kept samples, once decoded
+  const decoded = [];     // AudioBuffer of each piece's kept samples, until the player has it
   let piecesWanted = piecesBeforeStart;
   let wakeFetcher = null;
 
@@ -184,7 +183,7 @@
       while (i >= piecesWanted) await new Promise((resolve) => { wakeFetcher = resolve; });
       decoded[i] = await decodePiece(soundtrack.pieces[i]);
       if (i === 0) firstPieceDecoded();
-      if (state === 'playing') schedulePieces();
+      if (player) sendPiece(i);
     }
     if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});
   }
@@ -220,73 +219,46 @@
 
   // ----- playing -----
 
-  // The context frame at which the soundtrack's sample 0 plays (repeats play
-  // it a whole soundtrack later each), and the pieces scheduled since.
-  let startFrame = 0;
-  let sources = [];
-  const scheduled = new Set();
-  let waitingForPiece = false;
-  let wrapsBefore = 0;  // runs past the end before the last seek
+  // The soundtrack plays in an audio worklet (player_worklet.js) that takes
+  // the pieces as they are decoded; after every render quantum it reports
+  // how far it has played: the position the frames use.
+  let player = null;      // AudioWorkletNode
+  let seeks = 0;
+  let played = [0, 0];    // samplePos and runs past the end, as last reported
 
-  // Context frames played since sample 0: the sound's own position.
-  function framesPlayed() {
-    return Math.floor(audio.currentTime * sampleRate) - startFrame;
+  const playerScript = fetchGzipped('player_worklet.js.gz')
+    .then((response) => response.text())
+    .then((source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+
+  function sendPiece(i) {
+    const channels = [];
+    for (let c = 0; c < decoded[i].numberOfChannels; ++c) channels.push(decoded[i].getChannelData(c).slice());
+    player.port.postMessage({ piece: { start: soundtrack.pieces[i].start, channels } }, channels.map((data) => data.buffer));
+    decoded[i] = null;  // the worklet keeps it
   }
 
-  // Schedules every decoded piece of this pass and the next that has not
-  // yet played, each at its own sample frame so they join without a gap.
-  // When the next piece due is not decoded in time, the clock pauses until
-  // it is: sound and picture wait together.
-  function schedulePieces() {
-    if (state !== 'playing') return;
-    const now = framesPlayed();
-    const pass = Math.floor(Math.max(now, 0) / soundtrack.samples);
-    let missingSoon = false;
-    for (let repeat = pass; repeat <= pass + 1; ++repeat) {
-      soundtrack.pieces.forEach((piece, i) => {
-        const at = repeat * soundtrack.samples + piece.start;
-        const key = `${repeat}:${i}`;
-        if (scheduled.has(key) || at + piece.samples <= now) return;
-        if (!decoded[i]) {
-          if (at < now + scheduleAhead * sampleRate) missingSoon = true;
-          return;
-        }
-        const source = audio.createBufferSource();
-        source.buffer = decoded[i];
-        source.connect(audio.destination);
-        const from = Math.max(now - at, 0);
-        source.start((startFrame + at + from) / sampleRate, from / sampleRate);
-        sources.push(source);
-        scheduled.add(key);
-      });
-    }
-    if (missingSoon !== waitingForPiece) {
-      waitingForPiece = missingSoon;
-      if (missingSoon) audio.suspend();
-      else audio.resume();
-    }
-  }
-
-  function stopSources() {
-    for (const source of sources) source.stop();
-    sources = [];
-    scheduled.clear();
+  async function startPlayer() {
+    await audio.audioWorklet.addModule(await playerScript);
+    player = new AudioWorkletNode(audio, 'soundtrack-player', {
+      numberOfInputs: 0,
+      outputChannelCount: [2],
+      processorOptions: { samples: soundtrack.samples },
+    });
+    player.port.onmessage = ({ data }) => {
+      if (data.seeks === seeks) played = [data.position, data.wraps];
+      if (data.asked) asking = false;
+    };
+    decoded.forEach((piece, i) => piece && sendPiece(i));
+    player.connect(audio.destination);
   }
 
   // Plays the soundtrack from a sample frame on (from the start when that is
   // at or past its end); it repeats at its end as the program's does.
   function playFrom(samples) {
-    wrapsBefore += position()[1];
-    stopSources();
-    const offset = samples < soundtrack.samples ? samples : 0;
-    startFrame = Math.ceil(audio.currentTime * sampleRate) + 128 - offset;
-    schedulePieces();
-  }
-
-  // samplePos and how often playback has run past the soundtrack's end.
-  function position() {
-    const played = Math.max(framesPlayed(), 0);
-    return [played % soundtrack.samples, wrapsBefore + Math.floor(played / soundtrack.samples)];
+    const at = samples < soundtrack.samples ? samples : 0;
+    player.port.postMessage({ seek: at });
+    ++seeks;
+    played = [at, played[1]];
   }
 
   function start() {
@@ -299,42 +271,51 @@
     audio = new AudioContext({ sampleRate });
     audio.resume();
     demo._gt_start(loop ? 1 : 0, refreshRate());
-    playFrom(0);
     wantAllPieces();
-    setInterval(schedulePieces, 250);  // also while hidden, when no animation frames come
-    requestAnimationFrame(frame);
+    startPlayer().then(() => {
+      if (state === 'playing') requestAnimationFrame(frame);
+    }, (error) => fail(`The soundtrack could not play (${error.message}).`));
   }
 
-  // Set while the page is hidden and gets no animation frames.
-  let catchUp = false;
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden) catchUp = true;
-  });
+  // One core frame at the playing position. After a stall (a hidden tab
+  // gets no animation frames; a busy page has the worklet's reports queued)
+  // the page first asks the worklet where it is, then the core runs frame
+  // after frame at that position for as long as each one switches to a
+  // further key, as the program's loop steps through the keys after a
+  // stall, so the picture is current at once.
+  const stallMs = 250;
+  let lastFrameTime = 0;
+  let asking = false;
+  let lastSamples = 0;
 
-  // One core frame at the playing position. After the page was hidden the
-  // core runs frame after frame at that position for as long as each one
-  // switches to a further key, as the program's loop steps through the keys
-  // after a stall, so the picture is current at once.
-  function frame() {
+  function frame(time) {
     if (state !== 'playing') return;
-    const [samples, wraps] = position();
+    requestAnimationFrame(frame);
+    if (lastFrameTime && time - lastFrameTime > stallMs) {
+      asking = true;
+      player.port.postMessage({ ask: true });
+    }
+    lastFrameTime = time;
+    if (asking) return;
+    const [samples, wraps] = played;
+    const catchUp = samples - lastSamples > (stallMs / 1000) * sampleRate;
+    lastSamples = samples;
     let running;
     let switched;
     do {
       const key = demo._gt_key();
       running = demo._gt_frame(samples, wraps) !== 0;
       switched = demo._gt_key() !== key;
+      watcher.onFrame?.({ samples, wraps, key: demo._gt_key(), contextTime: audio.currentTime });
     } while (catchUp && running && switched);
-    catchUp = false;
     draw();
-    if (running) requestAnimationFrame(frame);
-    else stop();
+    if (!running) stop();
   }
 
   // The end: the sound stops, the last frame stays, full screen ends.
   function stop() {
     state = 'ended';
-    stopSources();
+    if (player) player.port.postMessage({ stop: true });
     audio.suspend();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
@@ -371,8 +352,10 @@
 
   // ----- wiring -----
 
-  window.glowtessera = {
+  // What the page shows; onFrame, when set, sees every core frame run.
+  const watcher = {
     captureRaw,
+    onFrame: null,
     get state() {
       return state;
     },
@@ -380,6 +363,7 @@
       return audio;
     },
   };
+  window.glowtessera = watcher;
 
   const resizes = new ResizeObserver(fitCanvas);
   try {

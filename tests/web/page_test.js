@@ -1,6 +1,8 @@
 // The web page in headless Chromium, served by Python's http.server:
 // the start screen, playing after a key, Escape, captureRaw against the
-// native capture tool, and a soundtrack that is missing or undecodable.
+// native capture tool, a soundtrack that is missing or undecodable, the
+// streamed soundtrack against the whole one, catching up after a stall, and
+// a second visit without a network.
 //
 //   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL
 'use strict';
@@ -29,6 +31,7 @@ let browser;
 // a soundtrack whose pieces are not audio.
 function layOutSites() {
   fs.symlinkSync(siteDir, path.join(work, 'site'));
+  fs.symlinkSync(path.join(__dirname, '..', '..', 'assets', 'soundtrack.mp3'), path.join(work, 'whole.mp3'));
   for (const variant of ['missing', 'broken']) {
     const dir = path.join(work, variant);
     fs.mkdirSync(dir);
@@ -81,7 +84,7 @@ async function openPage(site) {
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
   await page.goto(`${baseUrl}/${site}/`);
-  await page.waitForFunction(() => window.glowtessera.state !== 'loading', null, { timeout: 60000 });
+  await page.waitForFunction(() => (window.glowtessera?.state ?? 'loading') !== 'loading', null, { timeout: 60000 });
   return { page, consoleLines };
 }
 
@@ -151,9 +154,12 @@ test('start screen, a key starts the sound and a changing 16 x 16 grid, F toggle
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepStrictEqual(await pageState(page), { state: 'playing', audio: 'running' });
 
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
   await page.keyboard.press('Escape');
   await page.waitForTimeout(300);
   assert.deepStrictEqual(await pageState(page), { state: 'ended', audio: 'suspended' });
+  assert.ok(await page.evaluate(() => document.fullscreenElement === null), 'the end leaves full screen');
   assert.ok(consoleLines.includes('Exiting..'));
   const atEnd = await gridOnScreen(page);
   await page.waitForTimeout(500);
@@ -201,5 +207,143 @@ test('a soundtrack that is missing or undecodable shows a message', async () => 
     await page.keyboard.press('Space');  // nothing to start
     assert.deepStrictEqual(await pageState(page), { state: 'error', audio: 'none' }, site);
     await page.close();
+  }
+});
+
+// Before the page's scripts: everything that reaches the audio destination
+// also goes through a recorder (`window.recorded`: context frame and left
+// channel of each render quantum), and every core frame the page runs is
+// logged with the last quantum recorded by then (`window.framesSeen`).
+function instrumentPage() {
+  window.recorded = [];
+  window.framesSeen = [];
+  const recorderSource = `registerProcessor('recorder', class extends AudioWorkletProcessor {
+    process(inputs, outputs) {
+      const input = inputs[0];
+      for (let c = 0; c < input.length; ++c) outputs[0][c].set(input[c]);
+      if (input.length) this.port.postMessage({ frame: currentFrame, left: input[0].slice() });
+      return true;
+    }
+  });`;
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (!(target instanceof AudioDestinationNode)) return connect.call(this, target, ...rest);
+    const context = target.context;
+    if (!context.recorderTap) {
+      context.recorderTap = new GainNode(context);
+      window.recordedContext = context;
+      const url = URL.createObjectURL(new Blob([recorderSource], { type: 'text/javascript' }));
+      context.audioWorklet.addModule(url).then(() => {
+        const recorder = new AudioWorkletNode(context, 'recorder', { outputChannelCount: [2] });
+        recorder.port.onmessage = (event) => window.recorded.push(event.data);
+        connect.call(context.recorderTap, recorder);
+        connect.call(recorder, target);
+      });
+    }
+    return connect.call(this, context.recorderTap, ...rest);
+  };
+  const watch = () => {
+    if (!window.glowtessera) return setTimeout(watch, 1);
+    window.glowtessera.onFrame = (frame) => window.framesSeen.push({ ...frame, heard: window.recorded.at(-1) });
+  };
+  document.addEventListener('DOMContentLoaded', watch);
+}
+
+test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it', async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(instrumentPage);
+  await page.goto(`${baseUrl}/site/`);
+  await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  await page.waitForTimeout(12000);  // past the joins at the 2nd and 10th second
+  const result = await page.evaluate(async () => {
+    const rate = 44100;
+    const response = await fetch('/whole.mp3');
+    const whole = (await new OfflineAudioContext(2, 1, rate).decodeAudioData(await response.arrayBuffer())).getChannelData(0);
+    // Before the music the output is silence.
+    const blocks = window.recorded.filter(({ left }) => left.some((value) => value !== 0));
+    // Where the first block heard is in the whole soundtrack.
+    const matches = (left, at) => left.every((value, i) => Math.abs(value - whole[at + i]) < 1e-6);
+    let firstAt = 0;
+    while (firstAt < 10 * rate && !matches(blocks[0].left, firstAt)) ++firstAt;
+    // From there on, what was heard is the soundtrack sample after sample,
+    // with silence only where the player waited for a piece; each block
+    // notes the soundtrack position reached after it.
+    let at = firstAt;
+    let worst = 0;
+    for (const block of blocks) {
+      for (const value of block.left) {
+        if (value === 0 && whole[at] !== 0) continue;
+        worst = Math.max(worst, Math.abs(value - whole[at]));
+        ++at;
+      }
+      block.reached = at;
+    }
+    const pieces = (await (await fetch('soundtrack/pieces.json')).json()).pieces;
+    // Each frame against the last sound the page had heard of by then.
+    const drift = window.framesSeen
+      .filter(({ heard }) => heard && heard.reached)
+      .map(({ samples, heard }) => Math.abs(samples - heard.reached));
+    return {
+      firstAt,
+      joinsHeard: at > pieces[2].start + rate,
+      worst,
+      drift: drift.sort((a, b) => a - b)[drift.length >> 1],
+      frames: drift.length,
+    };
+  });
+  await page.close();
+  assert.ok(result.firstAt < 10 * 44100, 'the music is the soundtrack');
+  assert.ok(result.joinsHeard, 'the recording goes past the joins of the first pieces');
+  assert.ok(result.worst < 1e-4, `largest difference from the whole soundtrack: ${result.worst}`);
+  assert.ok(result.frames > 100, `${result.frames} frames`);
+  // A loaded machine may deliver the recorder's news of a quantum late now
+  // and then; the frames as a whole stay within one animation frame.
+  assert.ok(result.drift <= 44100 / 60, `frames are typically ${result.drift} samples from the sound`);
+});
+
+test('after a stall the picture runs at once every key that passed while the music went on; a second visit plays offline', async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(instrumentPage);
+  await page.goto(`${baseUrl}/site/`);
+  await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.framesSeen.length > 30);
+  // The main thread held for three seconds: no animation frames, as in a
+  // hidden tab; the music plays on in its worklet.
+  const stalledFrom = await page.evaluate(() => {
+    const from = window.framesSeen.length;
+    const end = performance.now() + 3000;
+    while (performance.now() < end);
+    return from;
+  });
+  await page.waitForTimeout(500);
+  const frames = await page.evaluate(() => window.framesSeen.map(({ samples, key }) => ({ samples, key })));
+  await page.evaluate(() => navigator.serviceWorker.ready);  // every piece is in
+  await page.close();
+  // The first frame that sees the position the music reached meanwhile.
+  const after = frames.findIndex(({ samples }, i) => i >= stalledFrom && samples - frames[i - 1].samples > 2.5 * 44100);
+  assert.ok(after > 0, 'the music went on');
+  const keys = frames.map(({ key }) => key);
+  assert.ok(keys.every((key, i) => i === 0 || key === keys[i - 1] || key === keys[i - 1] + 1), 'no key skipped');
+  const stepped = frames.slice(after).filter(({ samples }) => samples === frames[after].samples).map(({ key }) => key);
+  assert.ok(stepped.at(-1) - keys[after - 1] >= 2, `keys ${keys[after - 1]} to ${stepped.at(-1)} at once`);
+  const next = frames.find(({ samples }, i) => i > after && samples !== frames[after].samples);
+  assert.ok(next.key - stepped.at(-1) <= 1, 'caught up to the key that is due');
+
+  const manifest = await (await fetch(`${baseUrl}/site/manifest.webmanifest`)).json();
+  assert.strictEqual(manifest.theme_color, '#000000');
+  await browser.setOffline(true);
+  try {
+    const { page: offline } = await openPage('site/?loop');
+    assert.deepStrictEqual(await pageState(offline), { state: 'ready', audio: 'none' });
+    await offline.keyboard.press('Space');
+    await offline.waitForTimeout(1500);
+    assert.deepStrictEqual(await pageState(offline), { state: 'playing', audio: 'running' });
+    const icon = await offline.evaluate(async () => (await fetch('icon.png')).status);
+    assert.strictEqual(icon, 200);
+    await offline.close();
+  } finally {
+    await browser.setOffline(false);
   }
 });

@@ -1,8 +1,8 @@
 // glowtessera web: the page around the core. It loads the WebAssembly module
-// and the first pieces of the soundtrack, waits for a click or a key (browsers
+// and the first piece of the soundtrack, waits for a click or a key (browsers
 // allow sound only after one), then runs one core frame per animation frame at
-// the audio context's playing position, as the program does at its audio
-// callback's. The rest of the soundtrack streams in while it plays.
+// the position the soundtrack's player reports, as the program does at its
+// audio callback's. The rest of the soundtrack streams in while it plays.
 'use strict';
 
 (() => {

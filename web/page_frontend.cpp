@@ -1,6 +1,6 @@
 // glowtessera web: the core's front end in the page. The page's script owns
 // the canvas, the soundtrack and the clock; it calls these entry points once
-// per animation frame with the audio context's playing position.
+// per animation frame with the position the soundtrack's player reports.
 #include <emscripten.h>
 
 #include <cstdint>

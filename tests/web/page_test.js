@@ -249,12 +249,18 @@ function instrumentPage() {
   document.addEventListener('DOMContentLoaded', watch);
 }
 
-test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it', async () => {
+// A new page, instrumented, playing from a key as soon as it takes one.
+async function playInstrumented() {
   const page = await browser.newPage();
   await page.addInitScript(instrumentPage);
   await page.goto(`${baseUrl}/site/`);
   await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
   await page.keyboard.press('Space');
+  return page;
+}
+
+test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it', async () => {
+  const page = await playInstrumented();
   await page.waitForTimeout(12000);  // past the joins at the 2nd and 10th second
   const result = await page.evaluate(async () => {
     const rate = 44100;
@@ -303,11 +309,7 @@ test('the music plays the soundtrack sample for sample across its pieces, and th
 });
 
 test('after a stall the picture runs at once every key that passed while the music went on; a second visit plays offline', async () => {
-  const page = await browser.newPage();
-  await page.addInitScript(instrumentPage);
-  await page.goto(`${baseUrl}/site/`);
-  await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
-  await page.keyboard.press('Space');
+  const page = await playInstrumented();
   await page.waitForFunction(() => window.framesSeen.length > 30);
   // The main thread held for three seconds: no animation frames, as in a
   // hidden tab; the music plays on in its worklet.

@@ -212,11 +212,18 @@ test('a soundtrack that is missing or undecodable shows a message', async () => 
 
 // Before the page's scripts: everything that reaches the audio destination
 // also goes through a recorder (`window.recorded`: context frame and left
-// channel of each render quantum), and every core frame the page runs is
-// logged with the last quantum recorded by then (`window.framesSeen`).
+// channel of each render quantum), every core frame the page runs is logged
+// with the last quantum recorded by then (`window.framesSeen`), and the
+// pieces of soundtrack handed to the player are counted (`window.piecesSent`).
 function instrumentPage() {
   window.recorded = [];
   window.framesSeen = [];
+  window.piecesSent = 0;
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (message, ...rest) {
+    if (message && message.piece) ++window.piecesSent;
+    return post.call(this, message, ...rest);
+  };
   const recorderSource = `registerProcessor('recorder', class extends AudioWorkletProcessor {
     process(inputs, outputs) {
       const input = inputs[0];
@@ -310,7 +317,8 @@ test('the music plays the soundtrack sample for sample across its pieces, and th
 
 test('after a stall the picture runs at once every key that passed while the music went on; a second visit plays offline', async () => {
   const page = await playInstrumented();
-  await page.waitForFunction(() => window.framesSeen.length > 30);
+  // The first 18 s of music with the player, the worm's keys every half beat.
+  await page.waitForFunction(() => window.piecesSent >= 3 && window.framesSeen.length > 0, null, { timeout: 60000 });
   // The main thread held for three seconds: no animation frames, as in a
   // hidden tab; the music plays on in its worklet.
   const stalledFrom = await page.evaluate(() => {

@@ -7,8 +7,9 @@
 // soundtrack is cut at MPEG frame boundaries into pieces the page decodes
 // while it plays; each piece starts with a few frames of the one before, so
 // the decoder has its bit reservoir and overlap ready when the kept samples
-// begin, and the pieces join sample for sample. Last, the service worker gets
-// the version of this build and the list of files to keep offline.
+// begin, and the pieces join sample for sample. The icon gets a scalable
+// form; last, the service worker gets the version of this build and the list
+// of files to keep offline.
 'use strict';
 
 const crypto = require('node:crypto');
@@ -74,6 +75,16 @@ function cutSoundtrack(siteDir, soundtrackPath) {
   return pieces.map((piece) => piece.file).concat('soundtrack/pieces.json');
 }
 
+// The icon at any size, for the app's manifest: the 128 x 128 picture
+// inside an SVG, its 8 x 8 cells kept sharp when scaled.
+function scalableIcon(siteDir) {
+  const png = fs.readFileSync(path.join(siteDir, 'icon.png')).toString('base64');
+  fs.writeFileSync(path.join(siteDir, 'icon.svg'),
+    '<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 128 128">' +
+    `<image width="128" height="128" style="image-rendering:pixelated" href="data:image/png;base64,${png}"/></svg>\n`);
+  return 'icon.svg';
+}
+
 // FILE gzipped into the site as NAME.gz.
 function gzip(siteDir, file) {
   const packed = `${path.basename(file)}.gz`;
@@ -84,7 +95,7 @@ function gzip(siteDir, file) {
 function main() {
   const [siteDir, soundtrackPath, workerTemplate, ...plain] = process.argv.slice(2);
   const packed = plain.map((file) => gzip(siteDir, file));
-  const shell = ['./', 'index.html', 'manifest.webmanifest', 'icon.png', ...packed];
+  const shell = ['./', 'index.html', 'manifest.webmanifest', 'icon.png', scalableIcon(siteDir), ...packed];
   const soundtrack = cutSoundtrack(siteDir, soundtrackPath);
   const version = crypto.createHash('sha256');
   for (const file of [...shell.slice(1), ...soundtrack]) version.update(fs.readFileSync(path.join(siteDir, file)));

@@ -350,8 +350,17 @@ test('after a stall the picture runs at once every key that passed while the mus
     await offline.keyboard.press('Space');
     await offline.waitForTimeout(1500);
     assert.deepStrictEqual(await pageState(offline), { state: 'playing', audio: 'running' });
-    const icon = await offline.evaluate(async () => (await fetch('icon.png')).status);
-    assert.strictEqual(icon, 200);
+    // The app's icons, as an installed app would show them.
+    const icons = await offline.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      return Promise.all(manifest.icons.map(async ({ src }) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        return [src, image.naturalWidth >= 128];
+      }));
+    });
+    assert.deepStrictEqual(icons, [['icon.png', true], ['icon.svg', true]]);
     await offline.close();
   } finally {
     await browser.setOffline(false);

@@ -6,14 +6,17 @@
 const version = '@VERSION@';
 const shell = @SHELL@;
 const soundtrack = @SOUNDTRACK@;
-const cacheName = `glowtessera-${version}`;
+// One cache per copy of the page (its scope) and build: another copy on the
+// same site keeps its own.
+const cachePrefix = `glowtessera ${self.registration.scope} `;
+const cacheName = cachePrefix + version;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll([...shell, ...soundtrack])).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
-  const old = (name) => name.startsWith('glowtessera-') && name !== cacheName;
+  const old = (name) => name.startsWith(cachePrefix) && name !== cacheName;
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names.filter(old).map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));

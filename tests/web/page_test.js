@@ -27,8 +27,8 @@ let server;
 let baseUrl;
 let browser;
 
-// Serves three copies of the page: as built, without a soundtrack, and with
-// a soundtrack whose pieces are not audio.
+// Serves four copies of the page: as built, without a soundtrack, with a
+// soundtrack whose pieces are not audio, and one to build anew.
 function layOutSites() {
   fs.symlinkSync(siteDir, path.join(work, 'site'));
   fs.symlinkSync(path.join(__dirname, '..', '..', 'assets', 'soundtrack.mp3'), path.join(work, 'whole.mp3'));
@@ -38,6 +38,11 @@ function layOutSites() {
     for (const file of fs.readdirSync(siteDir).filter((name) => name !== 'soundtrack'))
       fs.symlinkSync(path.join(siteDir, file), path.join(dir, file));
   }
+  const next = path.join(work, 'next');  // a copy whose service worker changes as with a new build
+  fs.mkdirSync(next);
+  for (const file of fs.readdirSync(siteDir))
+    if (file === 'service_worker.js') fs.copyFileSync(path.join(siteDir, file), path.join(next, file));
+    else fs.symlinkSync(path.join(siteDir, file), path.join(next, file));
   const broken = path.join(work, 'broken', 'soundtrack');
   fs.mkdirSync(broken);
   fs.copyFileSync(path.join(siteDir, 'soundtrack', 'pieces.json'), path.join(broken, 'pieces.json'));
@@ -365,4 +370,27 @@ test('after a stall the picture runs at once every key that passed while the mus
   } finally {
     await browser.setOffline(false);
   }
+});
+
+test('a new build replaces the cache of the one before, and only that', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${baseUrl}/next/`);
+  await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cachesOf = (scope) => page.evaluate(async (prefix) => (await caches.keys()).filter((name) => name.startsWith(prefix)),
+    `glowtessera ${baseUrl}/${scope}/ `);
+  const worker = path.join(work, 'next', 'service_worker.js');
+  const version = /const version = '(\w+)'/.exec(fs.readFileSync(worker, 'utf8'))[1];
+  await page.waitForFunction(async (name) => (await caches.keys()).includes(name), `glowtessera ${baseUrl}/next/ ${version}`);
+  const otherCopy = await cachesOf('site');
+
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(version, 'rebuilt'));
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.waitForFunction(async (prefix) => {
+    const names = (await caches.keys()).filter((name) => name.startsWith(prefix));
+    return names.length === 1 && names[0].endsWith(' rebuilt');
+  }, `glowtessera ${baseUrl}/next/ `, { timeout: 60000 });
+  assert.deepStrictEqual(await cachesOf('site'), otherCopy, 'the other copy keeps its cache');
+  await page.close();
 });

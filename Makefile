@@ -6,7 +6,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing web web-deps serve-web
+.PHONY: run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -75,6 +75,10 @@ fuzz: test-deps
 
 # The benchmarks; figures in the README.
 bench: bench-startup bench-pacing
+
+# The web page's start over an emulated link (bench/web.sh).
+bench-web: test-deps web
+	bash bench/web.sh $(WEB_DIR)/site
 
 # Start-up time and peak memory against a bare SDL program (bench/startup.sh).
 bench-startup: test-deps

@@ -1,12 +1,14 @@
-// glowtessera web: the page around the core. It loads the soundtrack and the
-// WebAssembly module, waits for a click or a key (browsers allow sound only
-// after one), then runs one core frame per animation frame at the audio
-// context's playing position, as the program does at its audio callback's.
+// glowtessera web: the page around the core. It loads the WebAssembly module
+// and the first piece of the soundtrack, waits for a click or a key (browsers
+// allow sound only after one), then runs one core frame per animation frame at
+// the position the soundtrack's player reports, as the program does at its
+// audio callback's. The rest of the soundtrack streams in while it plays.
 'use strict';
 
 (() => {
   const sampleRate = 44100;  // the script counts 44100 sample frames per second
-  const soundtrackUrl = 'soundtrack.mp3';
+  const piecesUrl = 'soundtrack/pieces.json';
+  const piecesBeforeStart = 2;  // the first seconds of music, fetched before the key
   const loop = new URLSearchParams(location.search).has('loop');
   const gentleChoice = document.getElementById('gentle');
   gentleChoice.checked = new URLSearchParams(location.search).has('gentle');
@@ -19,9 +21,6 @@
   let state = 'loading';  // loading, ready, playing, ended or error
   let startWanted = false;
   let audio = null;       // AudioContext, made at the start
-  let soundtrack = null;  // AudioBuffer
-  let source = null;      // the AudioBufferSourceNode playing now
-  let startedAt = 0;      // context time at which sample frame 0 played
   let demo = null;        // the module instance the page shows
 
   // ----- screen -----
@@ -31,6 +30,7 @@
   }
 
   function fail(text) {
+    if (state === 'playing') stop();
     state = 'error';
     progress.hidden = true;
     screen.classList.add('error');
@@ -92,57 +92,52 @@
 
   // ----- loading -----
 
-  // The soundtrack's bytes, with the progress bar following the download.
-  async function fetchSoundtrack() {
+  // What the start waits for, in bytes, for the progress bar.
+  const startBytes = { expected: 0, received: 0 };
+
+  function showProgress() {
+    if (startBytes.expected) progress.value = startBytes.received / startBytes.expected;
+  }
+
+  // A file's response; its bytes count towards the progress bar while the
+  // page is loading. `what` names the file in messages.
+  async function fetchFile(url, what = url) {
     let response;
     try {
-      response = await fetch(soundtrackUrl);
+      response = await fetch(url);
     } catch (error) {
-      throw new Error(`The soundtrack could not be loaded (${soundtrackUrl}: ${error.message}).`);
+      throw new Error(`${what} could not be loaded (${url}: ${error.message}).`);
     }
-    if (!response.ok) throw new Error(`The soundtrack could not be loaded (${soundtrackUrl}: HTTP ${response.status}).`);
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    const reader = response.body.getReader();
-    const chunks = [];
-    let received = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.length;
-      if (total) progress.value = received / total;
-    }
-    const bytes = new Uint8Array(received);
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    }
-    return bytes.buffer;
+    if (!response.ok) throw new Error(`${what} could not be loaded (${url}: HTTP ${response.status}).`);
+    if (state !== 'loading') return response;
+    startBytes.expected += Number(response.headers.get('Content-Length')) || 0;
+    const counter = new TransformStream({
+      transform(chunk, controller) {
+        startBytes.received += chunk.length;
+        showProgress();
+        controller.enqueue(chunk);
+      },
+    });
+    return new Response(response.body.pipeThrough(counter));
   }
 
-  // Decoded apart from the context that plays it, which exists only once
-  // the demo starts: nothing can sound before.
-  async function decodeSoundtrack(bytes) {
-    try {
-      const buffer = await new OfflineAudioContext(2, 1, sampleRate).decodeAudioData(bytes);
-      if (buffer.length > 0) return buffer;
-    } catch (error) {
-      // reported below
-    }
-    throw new Error(`The soundtrack could not be decoded (${soundtrackUrl} is not audio this browser can play).`);
+  // A file the build gzipped, inflated here.
+  async function fetchGzipped(url) {
+    const response = await fetchFile(url);
+    return new Response(response.body.pipeThrough(new DecompressionStream('gzip')));
   }
 
-  const compiledModule = fetch('glowtessera.wasm')
-    .then((response) => {
-      if (!response.ok) throw new Error(`glowtessera.wasm: HTTP ${response.status}`);
-      return response.arrayBuffer();
-    })
+  const compiledModule = fetchGzipped('glowtessera.wasm.gz')
+    .then((response) => response.arrayBuffer())
     .then((bytes) => WebAssembly.compile(bytes));
+
+  const moduleScript = fetchGzipped('glowtessera.js.gz')
+    .then((response) => response.text())
+    .then((source) => new Function(`${source}\nreturn createGlowtessera;`)());
 
   // A fresh instance of the core: its state starts as in a new process.
   async function newInstance(extra = {}) {
-    const module = await compiledModule;
+    const [module, createGlowtessera] = await Promise.all([compiledModule, moduleScript]);
     return createGlowtessera({
       ...extra,
       print: (text) => console.log(text),
@@ -154,14 +149,69 @@
     });
   }
 
+  // ----- the soundtrack, in pieces -----
+
+  // The build cut the soundtrack at MPEG frames into pieces that each begin
+  // with a few frames of the one before (`skip` samples, decoded only to
+  // prime the decoder); the kept samples of piece i are the soundtrack's
+  // samples from `start` on, so the pieces join sample for sample.
+  let soundtrack = null;  // { samples, pieces: [{ file, start, samples, skip }] }
+  const decoded = [];     // AudioBuffer of each piece's kept samples, until the player has it
+  let piecesWanted = piecesBeforeStart;
+  let wakeFetcher = null;
+
+  // Decoded apart from the context that plays it, which exists only once
+  // the demo starts: nothing can sound before.
+  async function decodePiece(piece) {
+    const bytes = await (await fetchFile(piece.file, 'The soundtrack')).arrayBuffer();
+    let buffer = null;
+    try {
+      buffer = await new OfflineAudioContext(2, 1, sampleRate).decodeAudioData(bytes);
+    } catch (error) {
+      // reported below
+    }
+    if (!buffer || buffer.length < piece.skip + piece.samples)
+      throw new Error(`The soundtrack could not be decoded (${piece.file} is not audio this browser can play).`);
+    const kept = new AudioBuffer({ length: piece.samples, numberOfChannels: buffer.numberOfChannels, sampleRate });
+    for (let channel = 0; channel < buffer.numberOfChannels; ++channel)
+      kept.copyToChannel(buffer.getChannelData(channel).subarray(piece.skip, piece.skip + piece.samples), channel);
+    return kept;
+  }
+
+  // Fetches and decodes the pieces in order: the first few at once, the rest
+  // once the demo plays, so the start does not wait for them.
+  async function streamSoundtrack() {
+    for (let i = 0; i < soundtrack.pieces.length; ++i) {
+      while (i >= piecesWanted) await new Promise((resolve) => { wakeFetcher = resolve; });
+      decoded[i] = await decodePiece(soundtrack.pieces[i]);
+      if (i === 0) firstPieceDecoded();
+      if (player) sendPiece(i);
+    }
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});
+  }
+
+  function wantAllPieces() {
+    piecesWanted = Infinity;
+    if (wakeFetcher) wakeFetcher();
+  }
+
+  let firstPieceDecoded;
+  const firstPiece = new Promise((resolve) => { firstPieceDecoded = resolve; });
+
+  async function loadSoundtrack() {
+    soundtrack = await (await fetchFile(piecesUrl, 'The soundtrack')).json();
+    const streaming = streamSoundtrack();
+    streaming.catch((error) => fail(error.message));
+    await Promise.race([firstPiece, streaming]);
+  }
+
   async function load() {
-    const [bytes, instance] = await Promise.all([
-      fetchSoundtrack(),
+    const [instance] = await Promise.all([
       newInstance({ onSeek: playFrom }).catch((error) => {
         throw new Error(`The demo could not start (${error.message}).`);
       }),
+      loadSoundtrack(),
     ]);
-    soundtrack = await decodeSoundtrack(bytes);
     demo = instance;
     state = 'ready';
     progress.hidden = true;
@@ -171,27 +221,46 @@
 
   // ----- playing -----
 
-  function soundtrackSamples() {
-    return Math.floor(soundtrack.duration * sampleRate);
+  // The soundtrack plays in an audio worklet (player_worklet.js) that takes
+  // the pieces as they are decoded; after every render quantum it reports
+  // how far it has played: the position the frames use.
+  let player = null;      // AudioWorkletNode
+  let seeks = 0;
+  let played = [0, 0];    // samplePos and runs past the end, as last reported
+
+  const playerScript = fetchGzipped('player_worklet.js.gz')
+    .then((response) => response.text())
+    .then((source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+
+  function sendPiece(i) {
+    const channels = [];
+    for (let c = 0; c < decoded[i].numberOfChannels; ++c) channels.push(decoded[i].getChannelData(c).slice());
+    player.port.postMessage({ piece: { start: soundtrack.pieces[i].start, channels } }, channels.map((data) => data.buffer));
+    decoded[i] = null;  // the worklet keeps it
+  }
+
+  async function startPlayer() {
+    await audio.audioWorklet.addModule(await playerScript);
+    player = new AudioWorkletNode(audio, 'soundtrack-player', {
+      numberOfInputs: 0,
+      outputChannelCount: [2],
+      processorOptions: { samples: soundtrack.samples },
+    });
+    player.port.onmessage = ({ data }) => {
+      if (data.seeks === seeks) played = [data.position, data.wraps];
+      if (data.asked) asking = false;
+    };
+    decoded.forEach((piece, i) => piece && sendPiece(i));
+    player.connect(audio.destination);
   }
 
   // Plays the soundtrack from a sample frame on (from the start when that is
   // at or past its end); it repeats at its end as the program's does.
   function playFrom(samples) {
-    if (source) source.stop();
-    const offset = samples < soundtrackSamples() ? samples / sampleRate : 0;
-    source = audio.createBufferSource();
-    source.buffer = soundtrack;
-    source.loop = true;
-    source.connect(audio.destination);
-    source.start(0, offset);
-    startedAt = audio.currentTime - offset;
-  }
-
-  // samplePos: where playback is, in sample frames.
-  function position() {
-    const played = Math.floor((audio.currentTime - startedAt) * sampleRate);
-    return (played % soundtrackSamples()) >>> 0;
+    const at = samples < soundtrack.samples ? samples : 0;
+    player.port.postMessage({ seek: at });
+    ++seeks;
+    played = [at, played[1]];
   }
 
   function start() {
@@ -204,23 +273,53 @@
     audio = new AudioContext({ sampleRate });
     audio.resume();
     demo._gt_start(loop ? 1 : 0, refreshRate(), gentleChoice.checked ? 1 : 0);
-    playFrom(0);
-    requestAnimationFrame(frame);
+    wantAllPieces();
+    startPlayer().then(() => {
+      if (state === 'playing') requestAnimationFrame(frame);
+    }, (error) => fail(`The soundtrack could not play (${error.message}).`));
   }
 
-  function frame() {
+  // One core frame at the playing position. After a stall (a hidden tab
+  // gets no animation frames; a busy page has the worklet's reports queued)
+  // the page first asks the worklet where it is, then the core runs frame
+  // after frame at that position for as long as each one switches to a
+  // further key, as the program's loop steps through the keys after a
+  // stall, so the picture is current at once.
+  const stallMs = 250;
+  let lastFrameTime = 0;
+  let asking = false;
+  let lastSamples = 0;
+
+  function frame(time) {
     if (state !== 'playing') return;
-    const running = demo._gt_frame(position());
+    requestAnimationFrame(frame);
+    if (lastFrameTime && time - lastFrameTime > stallMs) {
+      asking = true;
+      player.port.postMessage({ ask: true });
+    }
+    lastFrameTime = time;
+    if (asking) return;
+    const [samples, wraps] = played;
+    const catchUp = samples - lastSamples > (stallMs / 1000) * sampleRate;
+    lastSamples = samples;
+    let running;
+    let switched;
+    do {
+      const key = demo._gt_key();
+      running = demo._gt_frame(samples, wraps) !== 0;
+      switched = demo._gt_key() !== key;
+      watcher.onFrame?.({ samples, wraps, key: demo._gt_key(), contextTime: audio.currentTime });
+    } while (catchUp && running && switched);
     draw();
-    if (running) requestAnimationFrame(frame);
-    else stop();
+    if (!running) stop();
   }
 
-  // The end: the sound stops and the last frame stays.
+  // The end: the sound stops, the last frame stays, full screen ends.
   function stop() {
     state = 'ended';
-    if (source) source.stop();
+    if (player) player.port.postMessage({ stop: true });
     audio.suspend();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
 
   function escape() {
@@ -258,8 +357,10 @@
 
   // ----- wiring -----
 
-  window.glowtessera = {
+  // What the page shows; onFrame, when set, sees every core frame run.
+  const watcher = {
     captureRaw,
+    onFrame: null,
     get state() {
       return state;
     },
@@ -267,6 +368,7 @@
       return audio;
     },
   };
+  window.glowtessera = watcher;
 
   const resizes = new ResizeObserver(fitCanvas);
   try {

@@ -1,12 +1,13 @@
 // glowtessera web: the core's front end in the page. The page's script owns
 // the canvas, the soundtrack and the clock; it calls these entry points once
-// per animation frame with the audio context's playing position.
+// per animation frame with the position the soundtrack's player reports.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
 
 #include "playback/audio.h"
+#include "timeline/clock.h"
 #include "timeline/demo.h"
 #include "timeline/display.h"
 
@@ -66,13 +67,18 @@ EMSCRIPTEN_KEEPALIVE void gt_start(int loop, std::uint32_t refreshRate, int gent
   std::fprintf(stderr, "Playing demo...\n");
 }
 
-// One frame at the given playback position; 0 once the demo has ended.
-EMSCRIPTEN_KEEPALIVE int gt_frame(std::uint32_t position) {
-  return stillRunning([position] {
+// One frame at the given playback position, after playback has run past the
+// soundtrack's end `wraps` times in all; 0 once the demo has ended.
+EMSCRIPTEN_KEEPALIVE int gt_frame(std::uint32_t position, std::uint32_t wraps) {
+  return stillRunning([position, wraps] {
     samplePos.store(position, std::memory_order_relaxed);
+    playbackWraps.store(wraps, std::memory_order_relaxed);
     runFrame();
   });
 }
+
+// The script's key the frames are at.
+EMSCRIPTEN_KEEPALIVE int gt_key() { return static_cast<int>(currentKeyIndex()); }
 
 // Escape: ends the demo as the program's Escape does.
 EMSCRIPTEN_KEEPALIVE void gt_escape() {

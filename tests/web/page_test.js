@@ -1,6 +1,8 @@
 // The web page in headless Chromium, served by Python's http.server:
 // the start screen, playing after a key, Escape, captureRaw against the
-// native capture tool, and a soundtrack that is missing or undecodable.
+// native capture tool, a soundtrack that is missing or undecodable, the
+// streamed soundtrack against the whole one, catching up after a stall, and
+// a second visit without a network.
 //
 //   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL
 'use strict';
@@ -25,17 +27,27 @@ let server;
 let baseUrl;
 let browser;
 
-// Serves three copies of the page: as built, without a soundtrack, and with
-// a soundtrack that is not audio.
+// Serves four copies of the page: as built, without a soundtrack, with a
+// soundtrack whose pieces are not audio, and one to build anew.
 function layOutSites() {
   fs.symlinkSync(siteDir, path.join(work, 'site'));
+  fs.symlinkSync(path.join(__dirname, '..', '..', 'assets', 'soundtrack.mp3'), path.join(work, 'whole.mp3'));
   for (const variant of ['missing', 'broken']) {
     const dir = path.join(work, variant);
     fs.mkdirSync(dir);
-    for (const file of ['index.html', 'page.js', 'glowtessera.js', 'glowtessera.wasm'])
+    for (const file of fs.readdirSync(siteDir).filter((name) => name !== 'soundtrack'))
       fs.symlinkSync(path.join(siteDir, file), path.join(dir, file));
   }
-  fs.writeFileSync(path.join(work, 'broken', 'soundtrack.mp3'), Buffer.alloc(4096, 0x5a));
+  const next = path.join(work, 'next');  // a copy whose service worker changes as with a new build
+  fs.mkdirSync(next);
+  for (const file of fs.readdirSync(siteDir))
+    if (file === 'service_worker.js') fs.copyFileSync(path.join(siteDir, file), path.join(next, file));
+    else fs.symlinkSync(path.join(siteDir, file), path.join(next, file));
+  const broken = path.join(work, 'broken', 'soundtrack');
+  fs.mkdirSync(broken);
+  fs.copyFileSync(path.join(siteDir, 'soundtrack', 'pieces.json'), path.join(broken, 'pieces.json'));
+  for (const file of fs.readdirSync(path.join(siteDir, 'soundtrack')).filter((name) => name.endsWith('.mp3')))
+    fs.writeFileSync(path.join(broken, file), Buffer.alloc(4096, 0x5a));
 }
 
 function startServer() {
@@ -77,7 +89,7 @@ async function openPage(site, query = '') {
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
   await page.goto(`${baseUrl}/${site}/${query}`);
-  await page.waitForFunction(() => window.glowtessera.state !== 'loading', null, { timeout: 60000 });
+  await page.waitForFunction(() => (window.glowtessera?.state ?? 'loading') !== 'loading', null, { timeout: 60000 });
   return { page, consoleLines };
 }
 
@@ -147,9 +159,12 @@ test('start screen, a key starts the sound and a changing 16 x 16 grid, F toggle
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepStrictEqual(await pageState(page), { state: 'playing', audio: 'running' });
 
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
   await page.keyboard.press('Escape');
   await page.waitForTimeout(300);
   assert.deepStrictEqual(await pageState(page), { state: 'ended', audio: 'suspended' });
+  assert.ok(await page.evaluate(() => document.fullscreenElement === null), 'the end leaves full screen');
   assert.ok(consoleLines.includes('Exiting..'));
   const atEnd = await gridOnScreen(page);
   await page.waitForTimeout(500);
@@ -213,4 +228,184 @@ test('a soundtrack that is missing or undecodable shows a message', async () => 
     assert.deepStrictEqual(await pageState(page), { state: 'error', audio: 'none' }, site);
     await page.close();
   }
+});
+
+// Before the page's scripts: everything that reaches the audio destination
+// also goes through a recorder (`window.recorded`: context frame and left
+// channel of each render quantum), every core frame the page runs is logged
+// with the last quantum recorded by then (`window.framesSeen`), and the
+// pieces of soundtrack handed to the player are counted (`window.piecesSent`).
+function instrumentPage() {
+  window.recorded = [];
+  window.framesSeen = [];
+  window.piecesSent = 0;
+  const post = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (message, ...rest) {
+    if (message && message.piece) ++window.piecesSent;
+    return post.call(this, message, ...rest);
+  };
+  const recorderSource = `registerProcessor('recorder', class extends AudioWorkletProcessor {
+    process(inputs, outputs) {
+      const input = inputs[0];
+      for (let c = 0; c < input.length; ++c) outputs[0][c].set(input[c]);
+      if (input.length) this.port.postMessage({ frame: currentFrame, left: input[0].slice() });
+      return true;
+    }
+  });`;
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (!(target instanceof AudioDestinationNode)) return connect.call(this, target, ...rest);
+    const context = target.context;
+    if (!context.recorderTap) {
+      context.recorderTap = new GainNode(context);
+      window.recordedContext = context;
+      const url = URL.createObjectURL(new Blob([recorderSource], { type: 'text/javascript' }));
+      context.audioWorklet.addModule(url).then(() => {
+        const recorder = new AudioWorkletNode(context, 'recorder', { outputChannelCount: [2] });
+        recorder.port.onmessage = (event) => window.recorded.push(event.data);
+        connect.call(context.recorderTap, recorder);
+        connect.call(recorder, target);
+      });
+    }
+    return connect.call(this, context.recorderTap, ...rest);
+  };
+  const watch = () => {
+    if (!window.glowtessera) return setTimeout(watch, 1);
+    window.glowtessera.onFrame = (frame) => window.framesSeen.push({ ...frame, heard: window.recorded.at(-1) });
+  };
+  document.addEventListener('DOMContentLoaded', watch);
+}
+
+// A new page, instrumented, playing from a key as soon as it takes one.
+async function playInstrumented() {
+  const page = await browser.newPage();
+  await page.addInitScript(instrumentPage);
+  await page.goto(`${baseUrl}/site/`);
+  await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  return page;
+}
+
+test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it', async () => {
+  const page = await playInstrumented();
+  await page.waitForTimeout(12000);  // past the joins at the 2nd and 10th second
+  const result = await page.evaluate(async () => {
+    const rate = 44100;
+    const response = await fetch('/whole.mp3');
+    const whole = (await new OfflineAudioContext(2, 1, rate).decodeAudioData(await response.arrayBuffer())).getChannelData(0);
+    // Before the music the output is silence.
+    const blocks = window.recorded.filter(({ left }) => left.some((value) => value !== 0));
+    // Where the first block heard is in the whole soundtrack.
+    const matches = (left, at) => left.every((value, i) => Math.abs(value - whole[at + i]) < 1e-6);
+    let firstAt = 0;
+    while (firstAt < 10 * rate && !matches(blocks[0].left, firstAt)) ++firstAt;
+    // From there on, what was heard is the soundtrack sample after sample,
+    // with silence only where the player waited for a piece; each block
+    // notes the soundtrack position reached after it.
+    let at = firstAt;
+    let worst = 0;
+    for (const block of blocks) {
+      for (const value of block.left) {
+        if (value === 0 && whole[at] !== 0) continue;
+        worst = Math.max(worst, Math.abs(value - whole[at]));
+        ++at;
+      }
+      block.reached = at;
+    }
+    const pieces = (await (await fetch('soundtrack/pieces.json')).json()).pieces;
+    // Each frame against the last sound the page had heard of by then.
+    const drift = window.framesSeen
+      .filter(({ heard }) => heard && heard.reached)
+      .map(({ samples, heard }) => Math.abs(samples - heard.reached));
+    return {
+      firstAt,
+      joinsHeard: at > pieces[2].start + rate,
+      worst,
+      drift: drift.sort((a, b) => a - b)[drift.length >> 1],
+      frames: drift.length,
+    };
+  });
+  await page.close();
+  assert.ok(result.firstAt < 10 * 44100, 'the music is the soundtrack');
+  assert.ok(result.joinsHeard, 'the recording goes past the joins of the first pieces');
+  assert.ok(result.worst < 1e-4, `largest difference from the whole soundtrack: ${result.worst}`);
+  assert.ok(result.frames > 100, `${result.frames} frames`);
+  // A loaded machine may deliver the recorder's news of a quantum late now
+  // and then; the frames as a whole stay within one animation frame.
+  assert.ok(result.drift <= 44100 / 60, `frames are typically ${result.drift} samples from the sound`);
+});
+
+test('after a stall the picture runs at once every key that passed while the music went on; a second visit plays offline', async () => {
+  const page = await playInstrumented();
+  // The first 18 s of music with the player, the worm's keys every half beat.
+  await page.waitForFunction(() => window.piecesSent >= 3 && window.framesSeen.length > 0, null, { timeout: 60000 });
+  // The main thread held for three seconds: no animation frames, as in a
+  // hidden tab; the music plays on in its worklet.
+  const stalledFrom = await page.evaluate(() => {
+    const from = window.framesSeen.length;
+    const end = performance.now() + 3000;
+    while (performance.now() < end);
+    return from;
+  });
+  await page.waitForTimeout(500);
+  const frames = await page.evaluate(() => window.framesSeen.map(({ samples, key }) => ({ samples, key })));
+  await page.evaluate(() => navigator.serviceWorker.ready);  // every piece is in
+  await page.close();
+  // The first frame that sees the position the music reached meanwhile.
+  const after = frames.findIndex(({ samples }, i) => i >= stalledFrom && samples - frames[i - 1].samples > 2.5 * 44100);
+  assert.ok(after > 0, 'the music went on');
+  const keys = frames.map(({ key }) => key);
+  assert.ok(keys.every((key, i) => i === 0 || key === keys[i - 1] || key === keys[i - 1] + 1), 'no key skipped');
+  const stepped = frames.slice(after).filter(({ samples }) => samples === frames[after].samples).map(({ key }) => key);
+  assert.ok(stepped.at(-1) - keys[after - 1] >= 2, `keys ${keys[after - 1]} to ${stepped.at(-1)} at once`);
+  const next = frames.find(({ samples }, i) => i > after && samples !== frames[after].samples);
+  assert.ok(next.key - stepped.at(-1) <= 1, 'caught up to the key that is due');
+
+  const manifest = await (await fetch(`${baseUrl}/site/manifest.webmanifest`)).json();
+  assert.strictEqual(manifest.theme_color, '#000000');
+  await browser.setOffline(true);
+  try {
+    const { page: offline } = await openPage('site', '?loop');
+    assert.deepStrictEqual(await pageState(offline), { state: 'ready', audio: 'none' });
+    await offline.keyboard.press('Space');
+    await offline.waitForTimeout(1500);
+    assert.deepStrictEqual(await pageState(offline), { state: 'playing', audio: 'running' });
+    // The app's icons, as an installed app would show them.
+    const icons = await offline.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      return Promise.all(manifest.icons.map(async ({ src }) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        return [src, image.naturalWidth >= 128];
+      }));
+    });
+    assert.deepStrictEqual(icons, [['icon.png', true], ['icon.svg', true]]);
+    await offline.close();
+  } finally {
+    await browser.setOffline(false);
+  }
+});
+
+test('a new build replaces the cache of the one before, and only that', async () => {
+  const page = await browser.newPage();
+  await page.goto(`${baseUrl}/next/`);
+  await page.waitForFunction(() => window.glowtessera?.state === 'ready', null, { timeout: 60000 });
+  await page.keyboard.press('Space');
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cachesOf = (scope) => page.evaluate(async (prefix) => (await caches.keys()).filter((name) => name.startsWith(prefix)),
+    `glowtessera ${baseUrl}/${scope}/ `);
+  const worker = path.join(work, 'next', 'service_worker.js');
+  const version = /const version = '(\w+)'/.exec(fs.readFileSync(worker, 'utf8'))[1];
+  await page.waitForFunction(async (name) => (await caches.keys()).includes(name), `glowtessera ${baseUrl}/next/ ${version}`);
+  const otherCopy = await cachesOf('site');
+
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(version, 'rebuilt'));
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.waitForFunction(async (prefix) => {
+    const names = (await caches.keys()).filter((name) => name.startsWith(prefix));
+    return names.length === 1 && names[0].endsWith(' rebuilt');
+  }, `glowtessera ${baseUrl}/next/ `, { timeout: 60000 });
+  assert.deepStrictEqual(await cachesOf('site'), otherCopy, 'the other copy keeps its cache');
+  await page.close();
 });

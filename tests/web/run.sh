@@ -5,14 +5,10 @@ set -eu
 site=${1:?usage: run.sh build-web/site path/to/glowtessera-capture}
 capture=${2:?usage: run.sh build-web/site path/to/glowtessera-capture}
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -f "$site/index.html" ] || [ ! -f "$site/glowtessera.wasm" ]; then
+if [ ! -f "$site/index.html" ] || [ ! -f "$site/glowtessera.wasm.gz" ]; then
   echo "no web page in $site: build it with make web" >&2
   exit 1
 fi
-stamp=$here/node_modules/.installed-lock.json
-if ! cmp -s "$here/package-lock.json" "$stamp"; then
-  (cd "$here" && npm ci --no-audit --no-fund)
-  cp "$here/package-lock.json" "$stamp"
-fi
+source "$here/packages.sh"
 cd "$here"
 exec node page_test.js "$site" "$capture"

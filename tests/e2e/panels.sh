@@ -64,8 +64,10 @@ kill -TERM "$demo_pid"
 wait "$demo_pid"
 status=$?
 stop_viewer
+summary="glowtessera: panel ddp://127.0.0.1:$port: [0-9]* frames sent; the worst frame asked for [0-9]* mA"
 [ "$status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] && ! grep -q "Refresh rate" "$work/out" &&
-  [ "$(cat "$work/err")" = "Playing demo..." ] && pass "--no-window: SIGTERM ends it with Exiting.. and status 0" ||
+  [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 2 ] && tail -n1 "$work/err" | grep -qx "$summary" &&
+  pass "--no-window: SIGTERM ends it with Exiting.., the panel's summary and status 0" ||
   { fail "--no-window: status $status; console:"; cat "$work/out" "$work/err"; }
 frames=$(frames_in "$work/nw.raw")
 [ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--no-window: $frames frames in 3 s at 30 fps" ||
@@ -97,7 +99,7 @@ sleep 2
 kill -TERM "$demo_pid"
 wait "$demo_pid"
 status=$?
-warnings=$(grep -c "ddp://127.0.0.1:$port" "$work/err")
+warnings=$(grep -c "ddp://127.0.0.1:$port: .*keeps trying" "$work/err")
 [ "$status" = 0 ] && [ "$warnings" = 1 ] && grep -q "refused" "$work/err" && pass "unreachable panel: one warning" ||
   { fail "unreachable panel: status $status, $warnings warnings"; cat "$work/err"; }
 

@@ -22,11 +22,13 @@ export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into 
 
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# Starts the viewer recording one protocol on a fresh port into $1.
+# Starts the viewer recording one protocol on a fresh port into $1; more
+# viewer options may follow.
 start_viewer() {
   local raw=$1 protocol=$2
+  shift 2
   port=$(free_port)
-  "$viewer" --protocol "$protocol" --port "$port" --raw "$raw" 2>"$raw.log" &
+  "$viewer" --protocol "$protocol" --port "$port" --raw "$raw" "$@" 2>"$raw.log" &
   viewer_pid=$!
   pids+=("$viewer_pid")
   sleep 0.3
@@ -52,6 +54,92 @@ for protocol in ddp e131 artnet; do
     fail "$protocol: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/v-$protocol.raw") received"
     cat "$work/capture.err" "$work/v-$protocol.raw.log"
   fi
+done
+
+# A 32 x 32 matrix of four 16 x 16 panels chained in a serpentine, each
+# wired as one: every cell comes back from its block of LEDs.
+tiled="size=32&tiles=2x2&tile-map=serpentine&map=serpentine"
+for url in "ddp://127.0.0.1:PORT?$tiled" "e131://127.0.0.1:PORT/3?$tiled&slots=512&sync=3" "artnet://127.0.0.1:PORT?$tiled&sync=1"; do
+  protocol=${url%%:*}
+  extra=()
+  [ "$protocol" = e131 ] && extra=(--universe 3 --wiring "$tiled&slots=512")
+  [ "$protocol" != e131 ] && extra=(--wiring "$tiled")
+  start_viewer "$work/t.raw" "$protocol" "${extra[@]}"
+  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "${url/PORT/$port}" 2>"$work/capture.err"
+  status=$?
+  stop_viewer
+  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/t.raw"; then
+    pass "tiled $url: $(frames_in "$work/r.raw") frames arrive as captured"
+  else
+    fail "tiled $url: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/t.raw") received"
+    cat "$work/capture.err" "$work/t.raw.log"
+  fi
+done
+
+# A relay that holds back the later universes of every frame (and the sync
+# after them): each frame the viewer shows must be one the capture made,
+# never the new first half over the old second half.
+relay() {
+  python3 -c '
+import socket, sys, time
+listen, forward, ready = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", listen))
+s.settimeout(3)
+open(ready, "w").close()
+out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+try:
+    while True:
+        data = s.recv(2048)
+        if len(data) > 114 and data[21] == 4 and data[114] != 1:  # a data packet of a later universe
+            time.sleep(0.08)
+        out.sendto(data, ("127.0.0.1", forward))
+except socket.timeout:
+    pass
+' "$@"
+}
+whole_frames_only() {
+  python3 -c '
+import sys
+captured = open(sys.argv[1], "rb").read()
+shown = open(sys.argv[2], "rb").read()
+made = {captured[i:i + 1024] for i in range(0, len(captured), 1024)}
+frames = [shown[i:i + 1024] for i in range(0, len(shown), 1024)]
+sys.exit(0 if frames and all(f in made for f in frames) else 1)
+' "$@"
+}
+for sync in 0 1; do
+  start_viewer "$work/late.raw" e131
+  relay_port=$(free_port)
+  rm -f "$work/relay.ready"
+  relay "$relay_port" "$port" "$work/relay.ready" &
+  relay_pid=$!
+  for _ in $(seq 50); do [ -e "$work/relay.ready" ] && break; sleep 0.1; done
+  "$capture" --fps 20 --bars 8:8 --raw "$work/r.raw" --panel "e131://127.0.0.1:$relay_port?sync=$sync" 2>"$work/capture.err"
+  wait "$relay_pid"
+  stop_viewer
+  whole_frames_only "$work/r.raw" "$work/late.raw" &&
+    pass "universes far apart (sync=$sync): $(frames_in "$work/late.raw") frames shown, none torn" ||
+    fail "universes far apart (sync=$sync): a torn frame or none"
+done
+
+# Stream ends: on SIGTERM, the capture and the demo without a window tell an
+# E1.31 receiver that the stream ended.
+for sender in capture program; do
+  start_viewer "$work/end.raw" e131
+  if [ "$sender" = capture ]; then
+    "$capture" --raw /dev/null --panel "e131://127.0.0.1:$port" 2>"$work/sender.err" &
+  else
+    SDL_AUDIODRIVER=dummy "$program" --no-window --panel "e131://127.0.0.1:$port" >/dev/null 2>"$work/sender.err" &
+  fi
+  sender_pid=$!
+  for _ in $(seq 50); do [ "$(frames_in "$work/end.raw")" -ge 10 ] && break; sleep 0.1; done
+  kill -TERM "$sender_pid"
+  wait "$sender_pid"
+  stop_viewer
+  grep -q "e131 universe 1: the stream ended" "$work/end.raw.log" && [ "$(frames_in "$work/end.raw")" -ge 10 ] &&
+    pass "$sender: SIGTERM ends the E1.31 stream and the viewer says so" ||
+    { fail "$sender: no stream end after SIGTERM"; cat "$work/sender.err" "$work/end.raw.log"; }
 done
 
 # Without a window: 30 frames a second for 3 s, following the music.

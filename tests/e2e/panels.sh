@@ -42,39 +42,34 @@ stop_viewer() {
 
 frames_in() { echo $(($(stat -c %s "$1") / 1024)); }
 
+# check_arrives URL PROTOCOL [VIEWER OPTIONS]: the capture's frames reach
+# the viewer byte for byte (PORT in the URL is the viewer's port).
+check_arrives() {
+  local url=$1 protocol=$2
+  shift 2
+  start_viewer "$work/v.raw" "$protocol" "$@"
+  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "${url/PORT/$port}" 2>"$work/capture.err"
+  local status=$?
+  stop_viewer
+  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/v.raw"; then
+    pass "$url: $(frames_in "$work/r.raw") frames arrive as captured"
+  else
+    fail "$url: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/v.raw") received"
+    cat "$work/capture.err" "$work/v.raw.log"
+  fi
+}
+
 # The same frames, byte for byte, over each protocol.
 for protocol in ddp e131 artnet; do
-  start_viewer "$work/v-$protocol.raw" "$protocol"
-  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "$protocol://127.0.0.1:$port" 2>"$work/capture.err"
-  status=$?
-  stop_viewer
-  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/v-$protocol.raw"; then
-    pass "$protocol: $(frames_in "$work/r.raw") frames arrive as captured"
-  else
-    fail "$protocol: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/v-$protocol.raw") received"
-    cat "$work/capture.err" "$work/v-$protocol.raw.log"
-  fi
+  check_arrives "$protocol://127.0.0.1:PORT" "$protocol"
 done
 
 # A 32 x 32 matrix of four 16 x 16 panels chained in a serpentine, each
 # wired as one: every cell comes back from its block of LEDs.
 tiled="size=32&tiles=2x2&tile-map=serpentine&map=serpentine"
-for url in "ddp://127.0.0.1:PORT?$tiled" "e131://127.0.0.1:PORT/3?$tiled&slots=512&sync=3" "artnet://127.0.0.1:PORT?$tiled&sync=1"; do
-  protocol=${url%%:*}
-  extra=()
-  [ "$protocol" = e131 ] && extra=(--universe 3 --wiring "$tiled&slots=512")
-  [ "$protocol" != e131 ] && extra=(--wiring "$tiled")
-  start_viewer "$work/t.raw" "$protocol" "${extra[@]}"
-  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "${url/PORT/$port}" 2>"$work/capture.err"
-  status=$?
-  stop_viewer
-  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/t.raw"; then
-    pass "tiled $url: $(frames_in "$work/r.raw") frames arrive as captured"
-  else
-    fail "tiled $url: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/t.raw") received"
-    cat "$work/capture.err" "$work/t.raw.log"
-  fi
-done
+check_arrives "ddp://127.0.0.1:PORT?$tiled" ddp --wiring "$tiled"
+check_arrives "e131://127.0.0.1:PORT/3?$tiled&slots=512&sync=3" e131 --universe 3 --wiring "$tiled&slots=512"
+check_arrives "artnet://127.0.0.1:PORT?$tiled&sync=1" artnet --wiring "$tiled"
 
 # A relay that holds back the later universes of every frame (and the sync
 # after them): each frame the viewer shows must be one the capture made,

@@ -573,7 +573,9 @@ TEST(CaptureRun, TheCurrentLimiterKeepsEveryFrameOfTheRunWithinItsBudget) {
     ASSERT_LE(after, limit.budget) << "frame " << n;
     ASSERT_GT(after, limit.budget - asked.size() * limit.milliampsPerChannel / 255.0) << "frame " << n;
     for (std::size_t i = 1; i < asked.size(); ++i)
-      if (asked[i - 1] <= asked[i]) ASSERT_LE(sent[i - 1], sent[i]) << "frame " << n;
+      if (asked[i - 1] <= asked[i]) {
+        ASSERT_LE(sent[i - 1], sent[i]) << "frame " << n;
+      }
   }
   EXPECT_GT(worst, limit.budget);  // the run does ask for more than the budget somewhere
 }

@@ -708,11 +708,21 @@ TEST(PanelReceiver, RebuildsTiledFramesOverEveryProtocolSizeAndSync) {
       const bool settled = round > 0 || c.protocol != Protocol::ArtNet;
       for (std::size_t i = 0; i < datagrams.size(); ++i) {
         const bool complete = receiver.take(datagrams[i].data(), datagrams[i].size());
-        if (settled) EXPECT_EQ(complete, i + 1 == datagrams.size());
+        if (settled) {
+          EXPECT_EQ(complete, i + 1 == datagrams.size());
+        }
       }
     }
     EXPECT_EQ(receiver.frame(), frame) << c.geometry.size << " slots " << c.slots << " sync " << c.sync;
     EXPECT_EQ(receiver.stats().frames, 20u);
+    // The window shows every LED where it hangs: each cell as its block.
+    const std::vector<std::uint32_t> picture = receiver.ledPicture();
+    const int size = c.geometry.size, block = size / 16;
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(size * size));
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        ASSERT_EQ(picture[static_cast<std::size_t>(y * size + x)], frame[static_cast<std::size_t>(y / block * 16 + x / block)])
+            << x << "," << y;
   }
 }
 

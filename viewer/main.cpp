@@ -99,10 +99,11 @@ class FrameShow {
     window_ = SDL_CreateWindow(programName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, windowSize, windowSize,
                                SDL_WINDOW_SHOWN);
     renderer_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
-    texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 16, 16)
+    side_ = options.geometry.size;
+    texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, side_, side_)
                          : nullptr;
     if (!texture_) failWith(SDL_GetError());
-    show(Frame{});
+    present(std::vector<std::uint32_t>(static_cast<std::size_t>(side_ * side_), 0xFF000000u));
   }
 
   ~FrameShow() {
@@ -110,14 +111,16 @@ class FrameShow {
     if (window_) SDL_Quit();
   }
 
-  void show(const Frame& frame) {
-    if (raw_) {
-      const auto bytes = littleEndianBytes(frame);
-      if (std::fwrite(bytes.data(), 1, bytes.size(), raw_) != bytes.size() || std::fflush(raw_) != 0)
-        failWith(std::string("cannot write the raw frames: ") + std::strerror(errno));
-      return;
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), 16 * sizeof(std::uint32_t));  // scaled up, cells stay sharp
+  // The raw file gets the cells; the window every LED of the panel.
+  void show(const PanelReceiver& receiver) {
+    if (!raw_) return present(receiver.ledPicture());
+    const auto bytes = littleEndianBytes(receiver.frame());
+    if (std::fwrite(bytes.data(), 1, bytes.size(), raw_) != bytes.size() || std::fflush(raw_) != 0)
+      failWith(std::string("cannot write the raw frames: ") + std::strerror(errno));
+  }
+
+  void present(const std::vector<std::uint32_t>& picture) {
+    SDL_UpdateTexture(texture_, nullptr, picture.data(), side_ * static_cast<int>(sizeof(std::uint32_t)));  // scaled up, sharp
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
@@ -142,6 +145,7 @@ class FrameShow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int side_ = panelSide;
 };
 
 // Reads every datagram waiting on the listener; true when the wanted number
@@ -159,7 +163,7 @@ bool drain(Listener& listener, FrameShow& show, std::uint64_t& frames, std::uint
       show.streamEnded(listener.endReported);
     }
     if (!complete) continue;
-    show.show(listener.receiver.frame());
+    show.show(listener.receiver);
     if (++frames == wanted) return true;
   }
 }

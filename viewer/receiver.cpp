@@ -10,6 +10,11 @@ namespace {
 std::uint32_t bigEndian16(const std::uint8_t* at) { return static_cast<std::uint32_t>(at[0] << 8 | at[1]); }
 std::uint32_t bigEndian32(const std::uint8_t* at) { return bigEndian16(at) << 16 | bigEndian16(at + 2); }
 
+// An opaque colour word from an LED's R, G, B bytes.
+std::uint32_t rgbWord(const std::uint8_t* led) {
+  return 0xFF000000u | static_cast<std::uint32_t>(led[0]) << 16 | static_cast<std::uint32_t>(led[1]) << 8 | led[2];
+}
+
 bool fail(Drop& drop, Drop why) {
   drop = why;
   return false;
@@ -122,6 +127,7 @@ PanelReceiver::PanelReceiver(const ReceiverSettings& settings)
       cellLeds_(cellLeds(settings.geometry)),
       universes_(universesFor(3 * static_cast<std::size_t>(settings.geometry.leds()), settings.slots)),
       payload_(3 * static_cast<std::size_t>(settings.geometry.leds())),
+      shown_(payload_.size()),
       seen_(universes_),
       lastSequence_(std::max<std::size_t>(universes_, 1), -1) {}
 
@@ -173,10 +179,21 @@ bool PanelReceiver::synchronise(const PanelData& data) {
   return false;
 }
 
+std::vector<std::uint32_t> PanelReceiver::ledPicture() const {
+  const int size = settings_.geometry.size;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(size * size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const std::size_t led = static_cast<std::size_t>(ledIndex(settings_.geometry, x, y));
+      picture[static_cast<std::size_t>(y * size + x)] = rgbWord(shown_.data() + 3 * led);
+    }
+  return picture;
+}
+
 bool PanelReceiver::completeFrame() {
+  shown_ = payload_;
   for (std::size_t i = 0; i < frame_.size(); ++i) {
-    const std::uint8_t* led = payload_.data() + 3 * static_cast<std::size_t>(cellLeds_[i]);
-    frame_[i] = 0xFF000000u | static_cast<std::uint32_t>(led[0]) << 16 | static_cast<std::uint32_t>(led[1]) << 8 | led[2];
+    frame_[i] = rgbWord(payload_.data() + 3 * static_cast<std::size_t>(cellLeds_[i]));
   }
   std::fill(seen_.begin(), seen_.end(), false);
   seenCount_ = 0;

@@ -44,10 +44,14 @@ bool parseArtNet(const std::uint8_t* datagram, std::size_t size, PanelData& data
 // What the receiver expects: the protocol, the frame's universes and how the
 // panel it stands in for is wired.
 struct ReceiverSettings {
-  Protocol protocol = Protocol::Ddp;
-  std::uint16_t firstUniverse = 0;
+  ReceiverSettings(Protocol protocol, std::uint16_t firstUniverse, const PanelGeometry& geometry = {},
+                   std::size_t slots = defaultUniverseSlots)
+      : protocol(protocol), firstUniverse(firstUniverse), geometry(geometry), slots(slots) {}
+
+  Protocol protocol;
+  std::uint16_t firstUniverse;
   PanelGeometry geometry;
-  std::size_t slots = defaultUniverseSlots;
+  std::size_t slots;
 };
 
 // One protocol's datagrams, as they arrive, to whole frames: a frame split
@@ -65,6 +69,8 @@ class PanelReceiver {
   const ReceiverStats& stats() const { return stats_; }
   // The sender said its stream ended, and nothing has come since.
   bool streamEnded() const { return ended_; }
+  // The last frame as the LEDs show it, size x size words in picture order.
+  std::vector<std::uint32_t> ledPicture() const;
   // The E1.31 universe whose sync packets the data waits for; 0: none.
   std::uint16_t syncUniverse() const { return syncUniverse_; }
 
@@ -79,6 +85,7 @@ class PanelReceiver {
   std::array<int, panelLeds> cellLeds_;
   std::size_t universes_;
   PanelPayload payload_;
+  PanelPayload shown_;  // the payload of the last whole frame
   std::vector<bool> seen_;  // per universe since the last frame
   std::size_t seenCount_ = 0;
   std::vector<int> lastSequence_;

@@ -15,7 +15,8 @@ class PanelOutput final : public Output {
   PanelOutput(const std::vector<PanelSpec>& panels, std::uint32_t fps);
 
   void write(const CapturedFrame& frame) override;
-  void finish() override {}
+  // Ends the panels' streams; destroying the output early (Ctrl-C) does too.
+  void finish() override { sender_.end(); }
   void commit() override {}
 
  private:

@@ -27,7 +27,11 @@ constexpr const char* usageText =
     "    \tAlso send every frame to an LED panel (repeatable):\n"
     "    \tddp://HOST[:PORT], e131://HOST[:PORT][/UNIVERSE], artnet://HOST[:PORT][/UNIVERSE],\n"
     "    \toptions ?map=rows|serpentine|columns|serpentine-columns&start=top-left|top-right|\n"
-    "    \tbottom-left|bottom-right&rotate=0|90|180|270&brightness=0..1&gamma=G\n";
+    "    \tbottom-left|bottom-right&rotate=0|90|180|270&brightness=0..1&gamma=G,\n"
+    "    \t&size=16..256&tiles=CxR&tile-map=rows|serpentine&tile-start=CORNER (sub-panels),\n"
+    "    \t&slots=510|512&priority=0..200 (e131)&sync=UNIVERSE (e131) or 1 (artnet),\n"
+    "    \t&limit=MA&ma=20 (current budget, mA per full channel); e131://multicast[/UNIVERSE]\n"
+    "    \tsends each universe to 239.255.hi.lo, with &ttl=1&interface=ADDR\n";
 
 constexpr std::uint32_t maxFps = 1000;
 

@@ -20,7 +20,9 @@ class SdlFrontEnd : public FrontEnd {
  public:
   SdlFrontEnd(bool window, std::unique_ptr<PanelSender> panels) : window_(window), panels_(std::move(panels)) {}
 
+  // The panels hear that the stream ends before the program does.
   void exitDemo() override {
+    panels_->end();
     std::printf("Exiting..\n");
     std::fflush(stdout);
     SDL_Quit();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "panel/layout.h"
 #include "panel/protocols.h"
@@ -10,11 +11,11 @@
 
 // What a panel does to every frame, worked out once.
 struct PanelLook {
-  std::array<std::uint8_t, panelLeds> sources;  // frame index for each LED
-  std::array<std::uint8_t, 256> levels;         // brightness and gamma
+  std::vector<std::uint8_t> sources;     // frame index for each LED
+  std::array<std::uint8_t, 256> levels;  // brightness and gamma
 };
 
-PanelLook panelLook(const PanelLayout& layout, double brightness, double gamma);
+PanelLook panelLook(const PanelGeometry& geometry, double brightness, double gamma);
 
 // The LEDs in chain order as R, G, B bytes; the frame's alpha is not shown.
 PanelPayload panelPayload(const Frame& frame, const PanelLook& look);

@@ -1,11 +1,14 @@
 // glowtessera panels: every --panel of a run, sent each frame over UDP.
 #include "panel/sender.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "panel/cid.h"
@@ -14,8 +17,38 @@ namespace {
 
 constexpr std::chrono::seconds recoveryTime{2};
 
+[[noreturn]] void failWith(const PanelSpec& spec, const std::string& what) {
+  throw PanelError("panel " + spec.url + ": " + what + ": " + std::strerror(errno));
+}
+
+// An IPv4 socket for E1.31 multicast: its hop limit and outgoing interface.
+int openMulticastSocket(const PanelSpec& spec) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) failWith(spec, "no socket");
+  const unsigned char ttl = static_cast<unsigned char>(spec.ttl);
+  in_addr interface{};
+  const bool chosen = !spec.interface.empty() && inet_aton(spec.interface.c_str(), &interface) != 0;
+  if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
+      (chosen && setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface) != 0)) {
+    close(fd);
+    failWith(spec, "cannot send multicast" + (chosen ? " from " + spec.interface : std::string()));
+  }
+  return fd;
+}
+
+// The group of an E1.31 universe, on the panel's port.
+sockaddr_in groupAddress(const PanelSpec& spec, std::uint16_t universe) {
+  const auto group = e131MulticastGroup(universe);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(spec.port);
+  std::memcpy(&address.sin_addr, group.data(), group.size());
+  return address;
+}
+
 // A non-blocking datagram socket for the panel's address, resolved now.
 int openSocket(const PanelSpec& spec, sockaddr_storage& address, socklen_t& addressLength) {
+  if (spec.multicast) return openMulticastSocket(spec);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
@@ -66,8 +99,9 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
   panels_.reserve(specs.size());
   try {
     for (const PanelSpec& spec : specs) {
-      Panel panel{spec, panelLook(spec.layout, spec.brightness, spec.gamma),
-                  PanelEncoder(spec.protocol, spec.firstUniverse, cid), -1, {}, 0, false, false, {}};
+      const EncoderSettings settings{spec.protocol, spec.firstUniverse, spec.slots, spec.priority, spec.sync, cid};
+      Panel panel{spec, panelLook(spec.geometry, spec.brightness, spec.gamma), PanelEncoder(settings), -1, {}, 0,
+                  false, false, {}, 0, 0, 0.0};
       panel.socket = openSocket(spec, panel.address, panel.addressLength);
       panels_.push_back(panel);
     }
@@ -78,6 +112,7 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
 }
 
 PanelSender::~PanelSender() {
+  end();
   for (const Panel& panel : panels_) close(panel.socket);
 }
 
@@ -99,22 +134,57 @@ void PanelSender::report(Panel& panel, int error) {
 
 // Connected, the socket hears of an unreachable port or network on a later
 // send; without a route yet, connecting is tried again with the next frame.
+// Multicast sends each universe to its own group and stays unconnected.
 int PanelSender::connectOnce(Panel& panel) {
   if (!panel.connected)
-    panel.connected = connect(panel.socket, reinterpret_cast<const sockaddr*>(&panel.address), panel.addressLength) == 0;
+    panel.connected = panel.spec.multicast ||
+                      connect(panel.socket, reinterpret_cast<const sockaddr*>(&panel.address), panel.addressLength) == 0;
   return panel.connected ? 0 : errno;
+}
+
+// Every packet, without waiting; the first error, or 0.
+int PanelSender::sendPackets(Panel& panel, const std::vector<Packet>& packets) {
+  int error = 0;
+  for (const Packet& packet : packets) {
+    const sockaddr_in group = groupAddress(panel.spec, packet.universe);
+    const ssize_t sent =
+        panel.spec.multicast
+            ? sendto(panel.socket, packet.bytes.data(), packet.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                     reinterpret_cast<const sockaddr*>(&group), sizeof group)
+            : ::send(panel.socket, packet.bytes.data(), packet.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && error == 0) error = errno;
+  }
+  return error;
 }
 
 void PanelSender::send(const Frame& frame) {
   for (Panel& panel : panels_) {
+    PanelPayload payload = panelPayload(frame, panel.look);
+    const double milliamps = limitCurrent(payload, panel.spec.limit);
+    ++panel.frames;
+    if (panel.spec.limit.budget != 0 && milliamps > panel.spec.limit.budget) ++panel.dimmedFrames;
+    if (milliamps > panel.worstMilliamps) panel.worstMilliamps = milliamps;
     int error = connectOnce(panel);
-    if (error != 0) {
-      report(panel, error);
-      continue;
-    }
-    for (const Datagram& datagram : panel.encoder.encode(panelPayload(frame, panel.look)))
-      if (::send(panel.socket, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && error == 0)
-        error = errno;
+    if (error == 0) error = sendPackets(panel, panel.encoder.encode(payload));
     report(panel, error);
+  }
+}
+
+void PanelSender::summarise(const Panel& panel) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%llu frames sent; the worst frame asked for %.0f mA",
+                static_cast<unsigned long long>(panel.frames), panel.worstMilliamps);
+  log_ << program_ << ": panel " << panel.spec.url << ": " << line;
+  if (panel.spec.limit.budget != 0)
+    log_ << " (limit " << panel.spec.limit.budget << " mA: " << panel.dimmedFrames << " frames dimmed to fit)";
+  log_ << std::endl;
+}
+
+void PanelSender::end() {
+  if (ended_) return;
+  ended_ = true;
+  for (Panel& panel : panels_) {
+    if (connectOnce(panel) == 0) sendPackets(panel, panel.encoder.terminate());
+    summarise(panel);
   }
 }

@@ -17,7 +17,7 @@ struct PanelError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads every URL; returns the first one's problem, empty when all are fine.
+// Reads every URL; returns the first one's problem, empty when it is usable.
 std::string parsePanelUrls(const std::vector<std::string>& urls, std::vector<PanelSpec>& specs);
 
 class PanelSender {
@@ -25,6 +25,7 @@ class PanelSender {
   // Resolves every host once and opens a non-blocking socket for each panel;
   // throws PanelError. Warnings go to log, each line starting with `program`.
   PanelSender(const std::vector<PanelSpec>& specs, std::string program, std::ostream& log);
+  // Ends the streams if end() has not.
   ~PanelSender();
   PanelSender(const PanelSender&) = delete;
   PanelSender& operator=(const PanelSender&) = delete;
@@ -36,23 +37,34 @@ class PanelSender {
   // again for a while.
   void send(const Frame& frame);
 
+  // Tells the receivers the stream ends (E1.31's stream-terminated packets)
+  // and logs a line per panel: frames sent and the worst frame's estimated
+  // current. Once; later calls do nothing.
+  void end();
+
  private:
   struct Panel {
     PanelSpec spec;
     PanelLook look;
     PanelEncoder encoder;
     int socket;
-    sockaddr_storage address;
+    sockaddr_storage address;  // unicast: the panel; multicast: unused
     socklen_t addressLength;
     bool connected;
     bool failing;
     std::chrono::steady_clock::time_point lastFailure;
+    std::uint64_t frames;
+    std::uint64_t dimmedFrames;
+    double worstMilliamps;
   };
 
   static int connectOnce(Panel& panel);
+  static int sendPackets(Panel& panel, const std::vector<Packet>& packets);
   void report(Panel& panel, int error);
+  void summarise(const Panel& panel);
 
   std::string program_;
   std::ostream& log_;
   std::vector<Panel> panels_;
+  bool ended_ = false;
 };

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "catalogue/assets.h"
+#include "panel/limiter.h"
+#include "panel/payload.h"
 #include "timeline/timeline.h"
 #include "pixel/utils.h"
 #include "scratch_dir.h"
@@ -675,6 +677,39 @@ TEST(CaptureFailure, InterruptedRunRemovesItsTemporaryFiles) {
   const ProgramRun run = finish(pid, streams / "out", streams / "err");
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"png"}) << "no a.raw, no temporary file";
+}
+
+// A 32 x 32 panel of 2 x 2 blocks on a 6 A budget, through the whole run:
+// the frames that ask for more are dimmed to fit, keeping the order of
+// their levels and losing no more than rounding down costs; the rest pass
+// untouched.
+TEST(CaptureRun, TheCurrentLimiterKeepsEveryFrameOfTheRunWithinItsBudget) {
+  const CurrentLimit limit{6000, 20};
+  PanelGeometry geometry;
+  geometry.size = 32;
+  const PanelLook look = panelLook(geometry, 1, 1);
+  const std::vector<Frame> frames = framesOf(wholeRunAt60());
+  ASSERT_FALSE(frames.empty());
+  double worst = 0;
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const PanelPayload asked = panelPayload(frames[n], look);
+    PanelPayload sent = asked;
+    const double estimate = limitCurrent(sent, limit);
+    worst = std::max(worst, estimate);
+    EXPECT_EQ(estimate, estimatedMilliamps(asked, limit.milliampsPerChannel));
+    if (estimate <= limit.budget) {
+      ASSERT_EQ(sent, asked) << "frame " << n;
+      continue;
+    }
+    const double after = estimatedMilliamps(sent, limit.milliampsPerChannel);
+    ASSERT_LE(after, limit.budget) << "frame " << n;
+    ASSERT_GT(after, limit.budget - asked.size() * limit.milliampsPerChannel / 255.0) << "frame " << n;
+    for (std::size_t i = 1; i < asked.size(); ++i)
+      if (asked[i - 1] <= asked[i]) {
+        ASSERT_LE(sent[i - 1], sent[i]) << "frame " << n;
+      }
+  }
+  EXPECT_GT(worst, limit.budget);  // the run does ask for more than the budget somewhere
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ set -e
 build_packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libpulse-dev libspng-dev libmpg123-dev libgl1-mesa-dri"
 deb_packages="$build_packages file"
 web_packages="$build_packages emscripten nodejs python3"
-test_packages="$build_packages emscripten nodejs npm python3 chromium libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool jwm imagemagick ffmpeg clang libclang-rt-14-dev time ola curl pulseaudio pulseaudio-utils sox graphviz"
+test_packages="$build_packages emscripten nodejs npm python3 chromium libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool jwm imagemagick ffmpeg clang libclang-rt-14-dev time ola iproute2 curl pulseaudio pulseaudio-utils sox graphviz"
 
 case "${1:-build}" in
   build) wanted=$build_packages ;;

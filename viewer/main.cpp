@@ -2,7 +2,9 @@
 // and Art-Net on UDP and shows each frame as the 512 x 512 grid, or records
 // the frames in the capture tool's raw format.
 #include <SDL.h>
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@ void noteStop(int signal) { stopSignal = signal; }
 struct Listener {
   int socket;
   PanelReceiver receiver;
+  std::string name;                    // for messages: "e131 universe 1"
+  std::string interface;               // multicast: where groups are joined; empty: unicast
+  std::set<std::uint16_t> groups;      // the E1.31 universes joined
+  bool endReported;
 };
 
 [[noreturn]] void failWith(const std::string& message) {
@@ -53,6 +60,32 @@ int bindSocket(const std::string& address, std::uint16_t port) {
   return fd;
 }
 
+// Joins the E1.31 group of a universe on the listener's interface, once.
+void joinGroup(Listener& listener, std::uint16_t universe) {
+  if (listener.interface.empty() || !listener.groups.insert(universe).second) return;
+  const auto group = e131MulticastGroup(universe);
+  ip_mreq request{};
+  std::memcpy(&request.imr_multiaddr, group.data(), group.size());
+  if (inet_pton(AF_INET, listener.interface.c_str(), &request.imr_interface) != 1 ||
+      setsockopt(listener.socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+    failWith("cannot join the group of universe " + std::to_string(universe) + " on " + listener.interface + ": " +
+             std::strerror(errno));
+}
+
+Listener listen(const ViewOptions& options, const ListenSpec& spec) {
+  // A socket bound to one address hears no multicast: bind to all, join on one.
+  const std::string address = options.multicast ? "0.0.0.0" : options.address;
+  const ReceiverSettings settings{spec.protocol, spec.firstUniverse, options.geometry, options.slots};
+  static const char* const names[] = {"ddp", "e131", "artnet"};
+  const std::string name = std::string(names[static_cast<int>(spec.protocol)]) +
+                           (spec.protocol == Protocol::Ddp ? "" : " universe " + std::to_string(spec.firstUniverse));
+  Listener listener{bindSocket(address, spec.port), PanelReceiver(settings), name,
+                    options.multicast ? options.address : std::string(), {}, false};
+  const std::size_t universes = universesFor(3 * static_cast<std::size_t>(options.geometry.leds()), options.slots);
+  for (std::size_t i = 0; i < universes; ++i) joinGroup(listener, static_cast<std::uint16_t>(spec.firstUniverse + i));
+  return listener;
+}
+
 // Where frames go: a window, or a raw file.
 class FrameShow {
  public:
@@ -66,10 +99,11 @@ class FrameShow {
     window_ = SDL_CreateWindow(programName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, windowSize, windowSize,
                                SDL_WINDOW_SHOWN);
     renderer_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
-    texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 16, 16)
+    side_ = options.geometry.size;
+    texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, side_, side_)
                          : nullptr;
     if (!texture_) failWith(SDL_GetError());
-    show(Frame{});
+    present(std::vector<std::uint32_t>(static_cast<std::size_t>(side_ * side_), 0xFF000000u));
   }
 
   ~FrameShow() {
@@ -77,16 +111,23 @@ class FrameShow {
     if (window_) SDL_Quit();
   }
 
-  void show(const Frame& frame) {
-    if (raw_) {
-      const auto bytes = littleEndianBytes(frame);
-      if (std::fwrite(bytes.data(), 1, bytes.size(), raw_) != bytes.size() || std::fflush(raw_) != 0)
-        failWith(std::string("cannot write the raw frames: ") + std::strerror(errno));
-      return;
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), 16 * sizeof(std::uint32_t));  // scaled up, cells stay sharp
+  // The raw file gets the cells; the window every LED of the panel.
+  void show(const PanelReceiver& receiver) {
+    if (!raw_) return present(receiver.ledPicture());
+    const auto bytes = littleEndianBytes(receiver.frame());
+    if (std::fwrite(bytes.data(), 1, bytes.size(), raw_) != bytes.size() || std::fflush(raw_) != 0)
+      failWith(std::string("cannot write the raw frames: ") + std::strerror(errno));
+  }
+
+  void present(const std::vector<std::uint32_t>& picture) {
+    SDL_UpdateTexture(texture_, nullptr, picture.data(), side_ * static_cast<int>(sizeof(std::uint32_t)));  // scaled up, sharp
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+  }
+
+  // The window's title says when a sender ended its stream.
+  void streamEnded(bool ended) {
+    if (window_) SDL_SetWindowTitle(window_, ended ? "glowtessera-panel-view: stream ended" : programName);
   }
 
   // Escape or closing the window ends the viewer.
@@ -104,6 +145,7 @@ class FrameShow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int side_ = panelSide;
 };
 
 // Reads every datagram waiting on the listener; true when the wanted number
@@ -113,8 +155,15 @@ bool drain(Listener& listener, FrameShow& show, std::uint64_t& frames, std::uint
   for (;;) {
     const ssize_t size = recv(listener.socket, buffer, sizeof buffer, MSG_DONTWAIT);
     if (size < 0) return false;
-    if (!listener.receiver.take(buffer, static_cast<std::size_t>(size))) continue;
-    show.show(listener.receiver.frame());
+    const bool complete = listener.receiver.take(buffer, static_cast<std::size_t>(size));
+    if (listener.receiver.syncUniverse() != 0) joinGroup(listener, listener.receiver.syncUniverse());
+    if (listener.receiver.streamEnded() != listener.endReported) {
+      listener.endReported = listener.receiver.streamEnded();
+      if (listener.endReported) std::fprintf(stderr, "%s: %s: the stream ended\n", programName, listener.name.c_str());
+      show.streamEnded(listener.endReported);
+    }
+    if (!complete) continue;
+    show.show(listener.receiver);
     if (++frames == wanted) return true;
   }
 }
@@ -125,15 +174,17 @@ void printStats(const std::vector<Listener>& listeners) {
     const ReceiverStats& stats = listener.receiver.stats();
     total.packets += stats.packets;
     total.frames += stats.frames;
+    total.incomplete += stats.incomplete;
     for (std::size_t i = 0; i < dropKinds; ++i) total.dropped[i] += stats.dropped[i];
   }
   std::fprintf(stderr,
                "%s: %llu frames from %llu packets; dropped: %llu wrong size, %llu past the end, %llu unknown type, "
-               "%llu out of order, %llu other universe\n",
+               "%llu out of order, %llu other universe; %llu frames incomplete at their sync\n",
                programName, static_cast<unsigned long long>(total.frames),
                static_cast<unsigned long long>(total.packets), static_cast<unsigned long long>(total.dropped[0]),
                static_cast<unsigned long long>(total.dropped[1]), static_cast<unsigned long long>(total.dropped[2]),
-               static_cast<unsigned long long>(total.dropped[3]), static_cast<unsigned long long>(total.dropped[4]));
+               static_cast<unsigned long long>(total.dropped[3]), static_cast<unsigned long long>(total.dropped[4]),
+               static_cast<unsigned long long>(total.incomplete));
 }
 
 }  // namespace
@@ -150,8 +201,7 @@ int main(int argc, char** argv) {
   }
   const ViewOptions& options = parsed.options;
   std::vector<Listener> listeners;
-  for (const ListenSpec& spec : options.listens)
-    listeners.push_back({bindSocket(options.address, spec.port), PanelReceiver(spec.protocol, spec.firstUniverse)});
+  for (const ListenSpec& spec : options.listens) listeners.push_back(listen(options, spec));
   FrameShow show(options);
   struct sigaction action {};
   action.sa_handler = noteStop;  // no SA_RESTART: the wait below returns at once

@@ -48,10 +48,14 @@ ParsedViewOptions parseViewArgs(int argc, const char* const* argv) {
       parsed.help = true;
       return parsed;
     }
+    if (arg == "--multicast") {
+      options.multicast = true;
+      continue;
+    }
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     if (name != "--listen" && name != "--protocol" && name != "--port" && name != "--universe" && name != "--raw" &&
-        name != "--frames")
+        name != "--frames" && name != "--wiring")
       return failure("unknown option \"" + arg + "\"");
     if (values.count(name)) return failure(name + " is given twice");
     if (eq == std::string::npos && i + 1 == argc) return failure(name + " needs a value");
@@ -64,6 +68,13 @@ ParsedViewOptions parseViewArgs(int argc, const char* const* argv) {
     const auto frames = parseCount(values["--frames"], 1, UINT32_MAX);
     if (!frames) return failure("--frames wants a whole number from 1, not \"" + values["--frames"] + "\"");
     options.frames = *frames;
+  }
+  if (values.count("--wiring")) {
+    PanelSpec wiring;
+    const std::string error = parsePanelOptions(values["--wiring"], wiring);
+    if (!error.empty()) return failure("--wiring: " + error);
+    options.geometry = wiring.geometry;
+    options.slots = wiring.slots;
   }
   for (const auto& [name, defaults] : protocols())
     if (!values.count("--protocol") || values["--protocol"] == name)
@@ -82,6 +93,8 @@ ParsedViewOptions parseViewArgs(int argc, const char* const* argv) {
     if (!one || options.listens[0].protocol == Protocol::Ddp) return failure("--universe needs --protocol e131 or artnet");
     options.listens[0].firstUniverse = static_cast<std::uint16_t>(*universe);
   }
+  if (options.multicast && (!one || options.listens[0].protocol != Protocol::E131))
+    return failure("--multicast needs --protocol e131");
   return parsed;
 }
 
@@ -94,10 +107,14 @@ const char* viewUsage() {
          "  --listen ADDR      address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
          "  --protocol P       only ddp, e131 or artnet (default: all three, on ports 4048, 5568, 6454)\n"
          "  --port N           the port of the one --protocol\n"
-         "  --universe N       the first of the frame's two universes (default 1 for e131, 0 for artnet)\n"
+         "  --universe N       the first of the frame's universes (default 1 for e131, 0 for artnet)\n"
+         "  --multicast        e131: join the groups 239.255.hi.lo of those universes (and of the sync\n"
+         "                     universe the data names), on the interface of --listen\n"
+         "  --wiring OPTIONS   how the panel is wired, as in a --panel URL: size=N&tiles=CxR&tile-map=..&\n"
+         "                     tile-start=..&map=..&start=..&rotate=..&slots=510|512\n"
          "  --raw FILE|-       record the frames as 256 little-endian 32-bit words each, no window\n"
          "  --frames N         stop after N frames\n"
          "  -h, --help         show this text\n"
          "Escape, closing the window, Ctrl-C or SIGTERM end it; a summary of what arrived\n"
-         "and what was dropped goes to standard error.\n";
+         "and what was dropped goes to standard error, as does a line when a sender ends its stream.\n";
 }

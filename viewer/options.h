@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/layout.h"
 #include "panel/protocols.h"
 
 struct ListenSpec {
@@ -18,6 +19,9 @@ struct ViewOptions {
   std::vector<ListenSpec> listens;  // each protocol asked for, with its port
   std::string rawPath;              // empty: show a window
   std::uint64_t frames = 0;         // stop after this many; 0: run until stopped
+  bool multicast = false;           // E1.31: join the groups of the universes listened for
+  PanelGeometry geometry;           // how the panel the frames were sent to is wired
+  std::size_t slots = defaultUniverseSlots;
 };
 
 struct ParsedViewOptions {

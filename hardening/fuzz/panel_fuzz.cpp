@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Protocol protocols[] = {Protocol::Ddp, Protocol::E131, Protocol::ArtNet};
   const Protocol protocol = protocols[data[0] % 3];
-  PanelReceiver receiver(protocol, protocol == Protocol::E131 ? 1 : 0);
+  PanelReceiver receiver({protocol, static_cast<std::uint16_t>(protocol == Protocol::E131 ? 1 : 0)});
   std::uint64_t datagrams = 0, completed = 0;
   for (std::size_t at = 1; at + 2 <= size;) {
     const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(data[at] << 8 | data[at + 1]), size - at - 2);

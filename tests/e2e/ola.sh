@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # E1.31 and Art-Net against a receiver nobody here wrote: OLA's olad, run as
 # its own user with a configuration made here (only its E1.31 and Art-Net
-# plugins, on 127.0.0.1). The capture sends bars 8 to 8 to 127.0.0.1; what olad
-# holds afterwards in each universe must be the last frame, pixel for pixel.
+# plugins, on 127.0.0.1), inside a network namespace of its own whose
+# loopback also carries E1.31 multicast. The capture sends bars 8 to 8 to
+# 127.0.0.1, and for E1.31 also to the universes' groups; what olad holds
+# afterwards in each universe must be the last frame, pixel for pixel.
 # olad has one input port per plugin, so each universe is checked in a run of
 # its own. Needs root (to start olad as the olad user); skipped otherwise.
 set -u
 source "$(dirname "$0")/../verdicts.sh"
 capture=${1:?usage: ola.sh path/to/glowtessera-capture}
-[ "$(id -u)" = 0 ] && id olad >/dev/null 2>&1 && command -v olad >/dev/null || { echo "skipped: needs root, olad and its user"; exit 77; }
+[ "$(id -u)" = 0 ] && id olad >/dev/null 2>&1 && command -v olad >/dev/null && command -v unshare >/dev/null ||
+  { echo "skipped: needs root, olad and its user"; exit 77; }
+if [ -z "${GLOWTESSERA_IN_NETNS:-}" ]; then
+  GLOWTESSERA_IN_NETNS=1 exec unshare -n bash "$0" "$@"
+fi
+# olad wants one interface besides the loopback, and joins the E1.31 groups
+# on it: a tap device nobody opens, in here only. The capture sends its
+# multicast out of it (interface=), and the kernel hands olad a copy.
+ip link set lo up && ip link set lo multicast on && ip route add 239.255.0.0/16 dev lo &&
+  ip tuntap add dev olad0 mode tap && ip addr add 192.0.2.1/24 dev olad0 && ip link set olad0 up ||
+  { fail "cannot set up the namespace's loopback for multicast"; verdict; exit; }
 work=$(mktemp -d)
 chmod 755 "$work"
 olad_pid=""
@@ -76,6 +88,8 @@ e131=$(input_port E1.31)
 artnet=$(input_port ArtNet)
 check_universe "e131://127.0.0.1/5" "$e131" 5 0 510
 check_universe "e131://127.0.0.1/5" "$e131" 6 510 258
+check_universe "e131://multicast/7?interface=192.0.2.1" "$e131" 7 0 510
+check_universe "e131://multicast/7?interface=192.0.2.1&priority=150&sync=8" "$e131" 8 510 258
 check_universe "artnet://127.0.0.1/3" "$artnet" 3 0 510
 check_universe "artnet://127.0.0.1/3" "$artnet" 4 510 258
 

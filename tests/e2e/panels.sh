@@ -22,11 +22,13 @@ export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into 
 
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# Starts the viewer recording one protocol on a fresh port into $1.
+# Starts the viewer recording one protocol on a fresh port into $1; more
+# viewer options may follow.
 start_viewer() {
   local raw=$1 protocol=$2
+  shift 2
   port=$(free_port)
-  "$viewer" --protocol "$protocol" --port "$port" --raw "$raw" 2>"$raw.log" &
+  "$viewer" --protocol "$protocol" --port "$port" --raw "$raw" "$@" 2>"$raw.log" &
   viewer_pid=$!
   pids+=("$viewer_pid")
   sleep 0.3
@@ -40,18 +42,99 @@ stop_viewer() {
 
 frames_in() { echo $(($(stat -c %s "$1") / 1024)); }
 
+# check_arrives URL PROTOCOL [VIEWER OPTIONS]: the capture's frames reach
+# the viewer byte for byte (PORT in the URL is the viewer's port).
+check_arrives() {
+  local url=$1 protocol=$2
+  shift 2
+  start_viewer "$work/v.raw" "$protocol" "$@"
+  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "${url/PORT/$port}" 2>"$work/capture.err"
+  local status=$?
+  stop_viewer
+  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/v.raw"; then
+    pass "$url: $(frames_in "$work/r.raw") frames arrive as captured"
+  else
+    fail "$url: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/v.raw") received"
+    cat "$work/capture.err" "$work/v.raw.log"
+  fi
+}
+
 # The same frames, byte for byte, over each protocol.
 for protocol in ddp e131 artnet; do
-  start_viewer "$work/v-$protocol.raw" "$protocol"
-  "$capture" --bars 8:9 --raw "$work/r.raw" --panel "$protocol://127.0.0.1:$port" 2>"$work/capture.err"
-  status=$?
+  check_arrives "$protocol://127.0.0.1:PORT" "$protocol"
+done
+
+# A 32 x 32 matrix of four 16 x 16 panels chained in a serpentine, each
+# wired as one: every cell comes back from its block of LEDs.
+tiled="size=32&tiles=2x2&tile-map=serpentine&map=serpentine"
+check_arrives "ddp://127.0.0.1:PORT?$tiled" ddp --wiring "$tiled"
+check_arrives "e131://127.0.0.1:PORT/3?$tiled&slots=512&sync=3" e131 --universe 3 --wiring "$tiled&slots=512"
+check_arrives "artnet://127.0.0.1:PORT?$tiled&sync=1" artnet --wiring "$tiled"
+
+# A relay that holds back the later universes of every frame (and the sync
+# after them): each frame the viewer shows must be one the capture made,
+# never the new first half over the old second half.
+relay() {
+  python3 -c '
+import socket, sys, time
+listen, forward, ready = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", listen))
+s.settimeout(3)
+open(ready, "w").close()
+out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+try:
+    while True:
+        data = s.recv(2048)
+        if len(data) > 114 and data[21] == 4 and data[114] != 1:  # a data packet of a later universe
+            time.sleep(0.08)
+        out.sendto(data, ("127.0.0.1", forward))
+except socket.timeout:
+    pass
+' "$@"
+}
+whole_frames_only() {
+  python3 -c '
+import sys
+captured = open(sys.argv[1], "rb").read()
+shown = open(sys.argv[2], "rb").read()
+made = {captured[i:i + 1024] for i in range(0, len(captured), 1024)}
+frames = [shown[i:i + 1024] for i in range(0, len(shown), 1024)]
+sys.exit(0 if frames and all(f in made for f in frames) else 1)
+' "$@"
+}
+for sync in 0 1; do
+  start_viewer "$work/late.raw" e131
+  relay_port=$(free_port)
+  rm -f "$work/relay.ready"
+  relay "$relay_port" "$port" "$work/relay.ready" &
+  relay_pid=$!
+  for _ in $(seq 50); do [ -e "$work/relay.ready" ] && break; sleep 0.1; done
+  "$capture" --fps 20 --bars 8:8 --raw "$work/r.raw" --panel "e131://127.0.0.1:$relay_port?sync=$sync" 2>"$work/capture.err"
+  wait "$relay_pid"
   stop_viewer
-  if [ "$status" = 0 ] && [ -s "$work/r.raw" ] && cmp -s "$work/r.raw" "$work/v-$protocol.raw"; then
-    pass "$protocol: $(frames_in "$work/r.raw") frames arrive as captured"
+  whole_frames_only "$work/r.raw" "$work/late.raw" &&
+    pass "universes far apart (sync=$sync): $(frames_in "$work/late.raw") frames shown, none torn" ||
+    fail "universes far apart (sync=$sync): a torn frame or none"
+done
+
+# Stream ends: on SIGTERM, the capture and the demo without a window tell an
+# E1.31 receiver that the stream ended.
+for sender in capture program; do
+  start_viewer "$work/end.raw" e131
+  if [ "$sender" = capture ]; then
+    "$capture" --raw /dev/null --panel "e131://127.0.0.1:$port" 2>"$work/sender.err" &
   else
-    fail "$protocol: capture status $status, $(frames_in "$work/r.raw") frames captured, $(frames_in "$work/v-$protocol.raw") received"
-    cat "$work/capture.err" "$work/v-$protocol.raw.log"
+    SDL_AUDIODRIVER=dummy "$program" --no-window --panel "e131://127.0.0.1:$port" >/dev/null 2>"$work/sender.err" &
   fi
+  sender_pid=$!
+  for _ in $(seq 50); do [ "$(frames_in "$work/end.raw")" -ge 10 ] && break; sleep 0.1; done
+  kill -TERM "$sender_pid"
+  wait "$sender_pid"
+  stop_viewer
+  grep -q "e131 universe 1: the stream ended" "$work/end.raw.log" && [ "$(frames_in "$work/end.raw")" -ge 10 ] &&
+    pass "$sender: SIGTERM ends the E1.31 stream and the viewer says so" ||
+    { fail "$sender: no stream end after SIGTERM"; cat "$work/sender.err" "$work/end.raw.log"; }
 done
 
 # Without a window: 30 frames a second for 3 s, following the music.
@@ -64,8 +147,10 @@ kill -TERM "$demo_pid"
 wait "$demo_pid"
 status=$?
 stop_viewer
+summary="glowtessera: panel ddp://127.0.0.1:$port: [0-9]* frames sent; the worst frame asked for [0-9]* mA"
 [ "$status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] && ! grep -q "Refresh rate" "$work/out" &&
-  [ "$(cat "$work/err")" = "Playing demo..." ] && pass "--no-window: SIGTERM ends it with Exiting.. and status 0" ||
+  [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 2 ] && tail -n1 "$work/err" | grep -qx "$summary" &&
+  pass "--no-window: SIGTERM ends it with Exiting.., the panel's summary and status 0" ||
   { fail "--no-window: status $status; console:"; cat "$work/out" "$work/err"; }
 frames=$(frames_in "$work/nw.raw")
 [ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--no-window: $frames frames in 3 s at 30 fps" ||
@@ -97,7 +182,7 @@ sleep 2
 kill -TERM "$demo_pid"
 wait "$demo_pid"
 status=$?
-warnings=$(grep -c "ddp://127.0.0.1:$port" "$work/err")
+warnings=$(grep -c "ddp://127.0.0.1:$port: .*keeps trying" "$work/err")
 [ "$status" = 0 ] && [ "$warnings" = 1 ] && grep -q "refused" "$work/err" && pass "unreachable panel: one warning" ||
   { fail "unreachable panel: status $status, $warnings warnings"; cat "$work/err"; }
 

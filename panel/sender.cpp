@@ -184,6 +184,7 @@ void PanelSender::end() {
   if (ended_) return;
   ended_ = true;
   for (Panel& panel : panels_) {
+    if (panel.frames == 0) continue;  // a stream that never began has nothing to end or sum up
     if (connectOnce(panel) == 0) sendPackets(panel, panel.encoder.terminate());
     summarise(panel);
   }

@@ -39,7 +39,8 @@ class PanelSender {
 
   // Tells the receivers the stream ends (E1.31's stream-terminated packets)
   // and logs a line per panel: frames sent and the worst frame's estimated
-  // current. Once; later calls do nothing.
+  // current. Once, and only for panels that were sent frames; later calls
+  // do nothing.
   void end();
 
  private:

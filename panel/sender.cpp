@@ -1,40 +1,11 @@
 // glowtessera panels: every --panel of a run, sent each frame over UDP.
 #include "panel/sender.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "panel/cid.h"
 
 namespace {
 
 constexpr std::chrono::seconds recoveryTime{2};
-
-// A non-blocking datagram socket for the panel's address, resolved now.
-int openSocket(const PanelSpec& spec, sockaddr_storage& address, socklen_t& addressLength) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* found = nullptr;
-  const int status = getaddrinfo(spec.host.c_str(), std::to_string(spec.port).c_str(), &hints, &found);
-  if (status != 0) throw PanelError("panel " + spec.url + ": cannot resolve \"" + spec.host + "\": " + gai_strerror(status));
-  const int fd = socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    freeaddrinfo(found);
-    throw PanelError("panel " + spec.url + ": no socket: " + std::strerror(errno));
-  }
-  const int on = 1;
-  // Art-Net and E1.31 controllers are often reached by broadcast.
-  if (found->ai_family == AF_INET) setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  std::memcpy(&address, found->ai_addr, found->ai_addrlen);
-  addressLength = found->ai_addrlen;
-  freeaddrinfo(found);
-  return fd;
-}
 
 bool needsCid(const std::vector<PanelSpec>& specs) {
   for (const PanelSpec& spec : specs)
@@ -67,18 +38,22 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
   try {
     for (const PanelSpec& spec : specs) {
       Panel panel{spec, panelLook(spec.layout, spec.brightness, spec.gamma),
-                  PanelEncoder(spec.protocol, spec.firstUniverse, cid), -1, {}, 0, false, false, {}};
-      panel.socket = openSocket(spec, panel.address, panel.addressLength);
+                  PanelEncoder(spec.protocol, spec.firstUniverse, cid), {}, false, false, {}};
+      const std::string error = openUdpSender(spec.host, spec.port, panel.socket);
+      if (!error.empty()) {
+        closeUdp(panel.socket);
+        throw PanelError("panel " + spec.url + ": " + error);
+      }
       panels_.push_back(panel);
     }
   } catch (...) {
-    for (const Panel& panel : panels_) close(panel.socket);
+    for (Panel& panel : panels_) closeUdp(panel.socket);
     throw;
   }
 }
 
 PanelSender::~PanelSender() {
-  for (const Panel& panel : panels_) close(panel.socket);
+  for (Panel& panel : panels_) closeUdp(panel.socket);
 }
 
 // A refused port answers every other send (the error of one send arrives
@@ -87,7 +62,7 @@ void PanelSender::report(Panel& panel, int error) {
   const auto now = std::chrono::steady_clock::now();
   if (error != 0) {
     if (!panel.failing)
-      log_ << program_ << ": panel " << panel.spec.url << ": " << std::strerror(error)
+      log_ << program_ << ": panel " << panel.spec.url << ": " << udpErrorText(error)
            << "; the demo goes on and keeps trying" << std::endl;
     panel.failing = true;
     panel.lastFailure = now;
@@ -100,9 +75,10 @@ void PanelSender::report(Panel& panel, int error) {
 // Connected, the socket hears of an unreachable port or network on a later
 // send; without a route yet, connecting is tried again with the next frame.
 int PanelSender::connectOnce(Panel& panel) {
-  if (!panel.connected)
-    panel.connected = connect(panel.socket, reinterpret_cast<const sockaddr*>(&panel.address), panel.addressLength) == 0;
-  return panel.connected ? 0 : errno;
+  if (panel.connected) return 0;
+  const int error = connectUdp(panel.socket);
+  panel.connected = error == 0;
+  return error;
 }
 
 void PanelSender::send(const Frame& frame) {
@@ -112,9 +88,10 @@ void PanelSender::send(const Frame& frame) {
       report(panel, error);
       continue;
     }
-    for (const Datagram& datagram : panel.encoder.encode(panelPayload(frame, panel.look)))
-      if (::send(panel.socket, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && error == 0)
-        error = errno;
+    for (const Datagram& datagram : panel.encoder.encode(panelPayload(frame, panel.look))) {
+      const int sent = sendUdp(panel.socket, datagram.data(), datagram.size());
+      if (error == 0) error = sent;
+    }
     report(panel, error);
   }
 }

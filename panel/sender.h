@@ -1,8 +1,6 @@
 // glowtessera panels: every --panel of a run, sent each frame over UDP.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <ostream>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "panel/payload.h"
+#include "panel/udp.h"
 #include "panel/url.h"
 
 // A panel that cannot be set up: an unknown host, no socket. One line.
@@ -41,9 +40,7 @@ class PanelSender {
     PanelSpec spec;
     PanelLook look;
     PanelEncoder encoder;
-    int socket;
-    sockaddr_storage address;
-    socklen_t addressLength;
+    UdpSocket socket;
     bool connected;
     bool failing;
     std::chrono::steady_clock::time_point lastFailure;

@@ -105,6 +105,8 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
   return pid;
 }
 
+void stopProgram(pid_t pid) { kill(pid, SIGTERM); }
+
 std::string waitForProgram(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)

@@ -2,6 +2,7 @@
 #include "capture/files_os.h"
 
 #include <windows.h>
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>

@@ -94,9 +94,11 @@ build_mpg123() {
   local src
   src=$(source_dir mpg123)
   mkdir -p "$work/build-mpg123"
+  # No output modules: they would look for the host's sound libraries.
   (cd "$work/build-mpg123" &&
-    "$src/configure" --host=$triple --prefix="$prefix" --enable-static --disable-shared \
-      --disable-components --enable-libmpg123 CC=${triple}-gcc-posix >&2 &&
+    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$triple/lib/pkgconfig" "$src/configure" --host=$triple \
+      --prefix="$prefix" --enable-static --disable-shared --disable-modules --with-audio=dummy \
+      --with-default-audio=dummy CC=${triple}-gcc-posix >&2 &&
     make -j "$jobs" >&2 && make install >&2)
   cp "$src/COPYING" "$prefix/licences/mpg123.txt"
 }
@@ -146,12 +148,13 @@ main() {
   mkdir -p "$cache"
   work=$(mktemp -d "$cache/build.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  rm -rf "$prefix"
   mkdir -p "$prefix/licences"
   fetch_sources
-  build_sdl2
-  build_mpg123
-  build_spng
+  # Each library once: a run stopped half-way keeps those already built.
+  local library
+  for library in sdl2 mpg123 spng; do
+    [ -f "$prefix/.built-$library" ] || { "build_$library"; touch "$prefix/.built-$library"; }
+  done
   copy_toolchain_licences
   touch "$prefix/.complete"
   say "built in $prefix"

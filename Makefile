@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -63,6 +63,11 @@ windows: windows-deps
 
 windows-deps:
 	@sh tools/install-deps.sh windows
+
+# The zip's contents and imports, and the Windows capture's frames under Wine
+# against the native capture's (tests/windows/check.sh).
+check-windows: windows build
+	bash tests/windows/check.sh $(WIN_DIR) $(BUILD_DIR)/glowtessera-capture
 
 test-deps:
 	@sh tools/install-deps.sh test

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# make check-windows: the Windows release against the native build.
+#   check.sh WIN_DIR NATIVE_CAPTURE
+# - the zip holds the three programs, README.txt and the licences, and the
+#   programs import only DLLs that come with Windows;
+# - glowtessera-capture.exe --raw under Wine (a private prefix under WIN_DIR,
+#   made once) gives the same bytes as the native capture, for the whole run
+#   at 60 fps and for bars 40:47 at 144 fps.
+set -uo pipefail
+source "$(dirname "$0")/../verdicts.sh"
+
+win_dir=$(cd "$1" && pwd)
+native_capture=$2
+zip=$(ls "$win_dir"/glowtessera-*-win64.zip 2>/dev/null | head -n1)
+[ -n "$zip" ] || { fail "no glowtessera-*-win64.zip in $win_dir"; verdict; exit; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export WINEPREFIX=$win_dir/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+
+# What a clean Windows 10 or 11 has in System32, of what these programs use.
+system_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
+  imm32.dll winmm.dll version.dll setupapi.dll ws2_32.dll shlwapi.dll msvcrt.dll cfgmgr32.dll"
+
+check_zip() {
+  (cd "$work" && python3 -m zipfile -e "$zip" .) || { fail "the zip does not unpack"; return; }
+  local top
+  top=$(ls "$work")
+  package=$work/$top
+  local f
+  for f in glowtessera.exe glowtessera-capture.exe glowtessera-panel-view.exe README.txt \
+    licences/glowtessera.txt licences/SDL2.txt licences/mpg123.txt licences/libspng.txt licences/zlib.txt \
+    licences/mingw-w64.txt licences/gcc-runtime.txt; do
+    [ -s "$package/$f" ] && pass "the zip holds $f" || fail "the zip lacks $f"
+  done
+  local dlls
+  dlls=$(find "$package" -iname '*.dll')
+  [ -z "$dlls" ] && pass "no DLL in the zip" || fail "DLLs in the zip: $dlls"
+  for f in "$package"/*.exe; do
+    local imported extra=""
+    imported=$(x86_64-w64-mingw32-objdump -p "$f" | awk '/DLL Name:/ { print tolower($3) }')
+    for dll in $imported; do
+      [[ " $(echo $system_dlls) " == *" $dll "* ]] || extra="$extra $dll"
+    done
+    [ -z "$extra" ] && pass "$(basename "$f") imports only system DLLs ($(echo $imported))" ||
+      fail "$(basename "$f") imports$extra"
+  done
+}
+
+same_frames() {
+  local label=$1
+  shift
+  local native windows
+  native=$("$native_capture" "$@" --raw - | sha256sum | cut -d' ' -f1)
+  windows=$(wine "$package/glowtessera-capture.exe" "$@" --raw - 2>"$work/wine.err" | sha256sum | cut -d' ' -f1)
+  [ "$native" = "$windows" ] && pass "$label: the same frames as native ($native)" ||
+    { fail "$label: native $native, Windows $windows"; tail -n 5 "$work/wine.err"; }
+}
+
+check_zip
+if [ -n "${package:-}" ]; then
+  same_frames "whole run at 60 fps" --fps 60
+  same_frames "bars 40:47 at 144 fps" --fps 144 --bars 40:47
+fi
+verdict

@@ -13,17 +13,13 @@
 #include <cstring>
 
 #include "capture/output_file.h"
+#include "capture/process_os.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int firstFreeFd = 10;
-
-bool isExecutableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 // Spawn attributes: the child starts with default SIGPIPE handling, which
 // this program ignores for itself.
@@ -48,19 +44,6 @@ struct SpawnSetup {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    reset();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void UniqueFd::reset() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
 UniqueFd liftedDuplicate(int fd) {
   const int lifted = fcntl(fd, F_DUPFD_CLOEXEC, firstFreeFd);
   if (lifted < 0) failWithErrno("a descriptor", "cannot duplicate");
@@ -74,18 +57,14 @@ Pipe makePipe() {
   return {liftedDuplicate(read.get()), liftedDuplicate(write.get())};
 }
 
-std::optional<std::string> findInPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t colon = folders.find(':', start);
-    const std::string folder = folders.substr(start, colon - start);
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-    if (isExecutableFile(candidate)) return candidate;
-    if (colon == std::string::npos) return std::nullopt;
-    start = colon + 1;
-  }
+const char pathListSeparator = ':';
+const char* const defaultPath = "/usr/local/bin:/usr/bin:/bin";
+
+std::string executableIn(const std::string& folder, const std::string& program) {
+  const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+  struct stat info {};
+  const bool found = stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0;
+  return found ? candidate : std::string();
 }
 
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,

@@ -6,32 +6,8 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <utility>
-
 #include "capture/output_file.h"
-
-namespace {
-
-bool isFile(const std::string& path) {
-  struct _stat64 info {};
-  return _stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
-}
-
-}  // namespace
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    reset();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void UniqueFd::reset() {
-  if (fd_ >= 0) _close(fd_);
-  fd_ = -1;
-}
+#include "capture/process_os.h"
 
 UniqueFd liftedDuplicate(int fd) {
   const int copy = _dup(fd);
@@ -45,19 +21,13 @@ Pipe makePipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-std::optional<std::string> findInPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "";
-  const std::string file = program + ".exe";
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t separator = folders.find(';', start);
-    const std::string folder = folders.substr(start, separator - start);
-    const std::string candidate = (folder.empty() ? "." : folder) + "\\" + file;
-    if (isFile(candidate)) return candidate;
-    if (separator == std::string::npos) return std::nullopt;
-    start = separator + 1;
-  }
+const char pathListSeparator = ';';
+const char* const defaultPath = "";
+
+std::string executableIn(const std::string& folder, const std::string& program) {
+  const std::string candidate = (folder.empty() ? "." : folder) + "\\" + program + ".exe";
+  struct _stat64 info {};
+  return _stat64(candidate.c_str(), &info) == 0 && (info.st_mode & _S_IFREG) != 0 ? candidate : std::string();
 }
 
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>&, const std::vector<ChildFd>&) {

@@ -21,10 +21,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config reads only the cross-built libraries' files and zlib's.
-set(ENV{PKG_CONFIG_LIBDIR} "${GLOWTESSERA_WIN_PREFIX}/lib/pkgconfig:/usr/${triple}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+# pkg-config reads only the cross-built libraries' files and zlib's. The
+# compiler checks read this file again without the prefix: they must leave
+# the setting alone.
+if(GLOWTESSERA_WIN_PREFIX)
+  set(ENV{PKG_CONFIG_LIBDIR} "${GLOWTESSERA_WIN_PREFIX}/lib/pkgconfig:/usr/${triple}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+endif()
 
 # One .exe with no DLLs beside it: the C and C++ runtimes, winpthreads and
 # every library linked in.

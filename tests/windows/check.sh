@@ -5,9 +5,33 @@
 #   programs import only DLLs that come with Windows;
 # - glowtessera-capture.exe --raw under Wine (a private prefix under WIN_DIR,
 #   made once) gives the same bytes as the native capture, for the whole run
-#   at 60 fps and for bars 40:47 at 144 fps.
+#   at 60 fps and for bars 40:47 at 144 fps;
+# - glowtessera.exe under Wine on a private Xvfb with SDL's disk audio: its
+#   console lines in order, the audio written, Escape ending it with
+#   "Exiting.." and status 0; a bad option gives the usage and status 2.
 set -uo pipefail
 source "$(dirname "$0")/../verdicts.sh"
+
+# Run inside xvfb-run: start the demo, wait for the music, press Escape.
+play_and_escape() {
+  local package=$1 work=$2
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.pcm" wine "$package/glowtessera.exe" \
+    >"$work/demo.out" 2>"$work/demo.err" &
+  local pid=$! window=""
+  for _ in $(seq 60); do
+    grep -q "^Playing demo\.\.\." "$work/demo.err" && break
+    sleep 1
+  done
+  sleep 3
+  window=$(xdotool search --name '^glowtessera' | head -n1)
+  [ -n "$window" ] && xdotool key --window "$window" Escape
+  await_end "$pid" 30
+  echo "$end_status" >"$work/demo.status"
+}
+if [ "$1" = --play ]; then
+  play_and_escape "$2" "$3"
+  exit 0
+fi
 
 win_dir=$(cd "$1" && pwd)
 native_capture=$2
@@ -58,9 +82,31 @@ same_frames() {
     { fail "$label: native $native, Windows $windows"; tail -n 5 "$work/wine.err"; }
 }
 
+check_demo() {
+  # Wine's server for the prefix outlives the programs for a while, still
+  # bound to the display it had: the demo's own display needs a fresh one.
+  wineserver -w
+  xvfb-run -a -s "-screen 0 800x600x24" bash "$0" --play "$package" "$work"
+  wineserver -w
+  local lines status
+  status=$(cat "$work/demo.status" 2>/dev/null)
+  lines=$(tr -d '\r' <"$work/demo.out" | sed 's/[0-9][0-9]*/N/g' | tr '\n' '|')
+  [ "$lines" = "Refresh rate is NHz|Decoder: bitrate N, samplerate N|Exiting..|" ] &&
+    pass "glowtessera.exe printed its console lines in order" || fail "glowtessera.exe printed: $(cat "$work/demo.out")"
+  grep -q "^Playing demo\.\.\." "$work/demo.err" && pass "glowtessera.exe: Playing demo..." ||
+    fail "no 'Playing demo...': $(tail -n 3 "$work/demo.err")"
+  [ -s "$work/audio.pcm" ] && pass "glowtessera.exe wrote audio" || fail "glowtessera.exe wrote no audio"
+  [ "$status" = 0 ] && pass "Escape ends glowtessera.exe with status 0" || fail "Escape: status ${status:-none}"
+  wine "$package/glowtessera.exe" --no-such-option >/dev/null 2>"$work/usage.err"
+  status=$?
+  [ "$status" = 2 ] && grep -q "^Usage: glowtessera" "$work/usage.err" &&
+    pass "a bad option gives the usage and status 2" || fail "a bad option: status $status"
+}
+
 check_zip
 if [ -n "${package:-}" ]; then
   same_frames "whole run at 60 fps" --fps 60
   same_frames "bars 40:47 at 144 fps" --fps 144 --bars 40:47
+  check_demo
 fi
 verdict

@@ -8,7 +8,9 @@
 #   at 60 fps and for bars 40:47 at 144 fps;
 # - glowtessera.exe under Wine on a private Xvfb with SDL's disk audio: its
 #   console lines in order, the audio written, Escape ending it with
-#   "Exiting.." and status 0; a bad option gives the usage and status 2.
+#   "Exiting.." and status 0; a bad option gives the usage and status 2;
+# - glowtessera.exe --no-window --panel ddp://127.0.0.1:PORT under Wine
+#   reaching the native glowtessera-panel-view on loopback.
 set -uo pipefail
 source "$(dirname "$0")/../verdicts.sh"
 
@@ -82,6 +84,25 @@ same_frames() {
     { fail "$label: native $native, Windows $windows"; tail -n 5 "$work/wine.err"; }
 }
 
+# The native viewer records 30 frames that the Windows demo sends it.
+check_panel() {
+  local viewer port viewer_pid demo_pid
+  viewer="$(dirname "$native_capture")/glowtessera-panel-view"
+  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$viewer" --protocol ddp --port "$port" --raw "$work/panel.raw" --frames 30 2>"$work/viewer.err" &
+  viewer_pid=$!
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/panel.pcm" wine "$package/glowtessera.exe" --no-window \
+    --panel "ddp://127.0.0.1:$port" >/dev/null 2>&1 &
+  demo_pid=$!
+  await_end "$viewer_pid" 60
+  kill "$demo_pid" 2>/dev/null
+  wait "$demo_pid" 2>/dev/null
+  wineserver -w
+  [ "$(stat -c %s "$work/panel.raw" 2>/dev/null)" = $((30 * 1024)) ] &&
+    pass "glowtessera.exe --no-window --panel reached the native viewer" ||
+    fail "the native viewer got from glowtessera.exe: $(cat "$work/viewer.err")"
+}
+
 check_demo() {
   # Wine's server for the prefix outlives the programs for a while, still
   # bound to the display it had: the demo's own display needs a fresh one.
@@ -97,6 +118,7 @@ check_demo() {
     fail "no 'Playing demo...': $(tail -n 3 "$work/demo.err")"
   [ -s "$work/audio.pcm" ] && pass "glowtessera.exe wrote audio" || fail "glowtessera.exe wrote no audio"
   [ "$status" = 0 ] && pass "Escape ends glowtessera.exe with status 0" || fail "Escape: status ${status:-none}"
+  check_panel
   wine "$package/glowtessera.exe" --no-such-option >/dev/null 2>"$work/usage.err"
   status=$?
   [ "$status" = 2 ] && grep -q "^Usage: glowtessera" "$work/usage.err" &&

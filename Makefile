@@ -1,12 +1,13 @@
 # glowtessera: `make run` builds and plays the demo; `make test` builds and runs every test;
 # `make web` builds the web page, `make serve-web` serves it; `make deb` builds the Debian
-# package. Each first installs what a fresh Debian 12 machine is missing.
+# package, `make windows` the Windows zip. Each first installs what a fresh Debian 12
+# machine is missing.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -49,6 +50,24 @@ serve-web: web
 
 web-deps:
 	@sh tools/install-deps.sh web
+
+# The Windows release, $(WIN_DIR)/glowtessera-VERSION-win64.zip, cross-built
+# with MinGW-w64 against libraries built from Debian's own sources (cached by
+# tools/windows-libs.sh in /var/cache/glowtessera-windows).
+WIN_DIR ?= build-win
+windows: windows-deps
+	prefix=$$(JOBS=$(JOBS) bash tools/windows-libs.sh) && \
+	  cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DGLOWTESSERA_WIN_PREFIX="$$prefix" -DGLOWTESSERA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN_DIR) -j $(JOBS)
+
+windows-deps:
+	@sh tools/install-deps.sh windows
+
+# The zip's contents and imports, and the Windows capture's frames under Wine
+# against the native capture's (tests/windows/check.sh).
+check-windows: windows build
+	bash tests/windows/check.sh $(WIN_DIR) $(BUILD_DIR)/glowtessera-capture
 
 test-deps:
 	@sh tools/install-deps.sh test
@@ -99,4 +118,4 @@ check-fresh:
 	bash tests/fresh/check.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR) $(WIN_DIR)

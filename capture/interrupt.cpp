@@ -4,6 +4,8 @@
 // cleaned up on the way out instead of being left behind.
 #include "capture/interrupt.h"
 
+#include "capture/files_os.h"
+
 #include <csignal>
 
 namespace {
@@ -15,11 +17,7 @@ void requestStop(int signal) { stopSignal = signal; }
 }  // namespace
 
 void watchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = requestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  onStopRequests(requestStop);
 }
 
 int pendingInterrupt() { return stopSignal; }

@@ -1,7 +1,7 @@
 // glowtessera-capture: Ctrl-C and SIGTERM stop the capture cleanly.
 #pragma once
 
-// From now on SIGINT and SIGTERM are only noted.
+// From now on SIGINT and SIGTERM are only noted, and SIGPIPE is ignored.
 void watchInterrupts();
 // The signal that asked the capture to stop, or 0.
 int pendingInterrupt();

@@ -1,6 +1,5 @@
 // glowtessera-capture: renders the demo offline to raw frames, PNGs, a video
 // and a storyboard, driving the same core as the glowtessera program.
-#include <csignal>
 #include <cstdio>
 
 #include "timeline/timeline.h"
@@ -47,8 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n\n%s", programName, parsed.error.c_str(), captureUsage());
     return 2;
   }
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows up as a write error instead
-  watchInterrupts();
+  watchInterrupts();  // a closed pipe now shows up as a write error too
   try {
     return capture(parsed.options);
   } catch (const PanelError& error) {

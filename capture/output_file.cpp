@@ -3,15 +3,15 @@
 
 #include "capture/interrupt.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "capture/files_os.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <vector>
 
 namespace {
 
@@ -55,12 +55,6 @@ bool writesDirectly(const std::string& path) {
   return !S_ISREG(info.st_mode);
 }
 
-mode_t processUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 void failWithErrno(const std::string& path, const std::string& doing) {
@@ -83,22 +77,19 @@ void writeAll(int fd, const void* data, std::size_t size, const std::string& pat
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (path_ == "-") {
-    fd_ = STDOUT_FILENO;
+    fd_ = standardOutputForBytes();
     return;
   }
   if (writesDirectly(path_)) {
-    fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = openExistingForWriting(path_);
     if (fd_ < 0) failWithErrno(path_, "cannot write");
     return;
   }
   std::string pattern = folderOf(path_) + "/." + nameOf(path_) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  fd_ = createTemporary(pattern);
   if (fd_ < 0) failWithErrno(path_, "cannot write");
-  tempPath_ = name.data();
+  tempPath_ = pattern;
   rememberTemporary(tempPath_);
-  fchmod(fd_, 0666 & ~processUmask());  // as a plain open() would have made it
 }
 
 OutputFile::~OutputFile() {
@@ -113,7 +104,7 @@ void OutputFile::commit() {
   fd_ = -1;
   if (fd != STDOUT_FILENO && close(fd) != 0) failWithErrno(path_, "cannot write");
   if (tempPath_.empty()) return;
-  if (rename(tempPath_.c_str(), path_.c_str()) != 0) failWithErrno(path_, "cannot create");
+  if (replaceFile(tempPath_, path_) != 0) failWithErrno(path_, "cannot create");
   pendingTemporaries().erase(tempPath_);
   tempPath_.clear();
 }

@@ -2,10 +2,11 @@
 #include "capture/png_output.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "capture/files_os.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ std::string frameFileName(std::uint64_t index) {
 }  // namespace
 
 PngOutput::PngOutput(std::string dir, int size) : dir_(std::move(dir)), image_(size, size), cell_(size / 16) {
-  if (mkdir(dir_.c_str(), 0777) != 0 && errno != EEXIST) failWithErrno(dir_, "cannot create");
+  if (makeFolder(dir_) != 0) failWithErrno(dir_, "cannot create");
   struct stat info {};
   if (stat(dir_.c_str(), &info) != 0) failWithErrno(dir_, "cannot use");
   if (!S_ISDIR(info.st_mode)) {
     errno = ENOTDIR;
     failWithErrno(dir_, "cannot use");
   }
-  if (access(dir_.c_str(), W_OK | X_OK) != 0) failWithErrno(dir_, "cannot write into");
+  if (!canWriteInto(dir_)) failWithErrno(dir_, "cannot write into");
 }
 
 void PngOutput::write(const CapturedFrame& frame) {

@@ -1,52 +1,12 @@
-// glowtessera-capture: starting a helper program and talking to it by pipes.
+// glowtessera-capture: what starting helper programs needs on every platform;
+// the platform's own calls are in process_posix.cpp and process_windows.cpp.
 #include "capture/process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "capture/output_file.h"
-
-extern char** environ;
-
-namespace {
-
-constexpr int firstFreeFd = 10;
-
-bool isExecutableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// Spawn attributes: the child starts with default SIGPIPE handling, which
-// this program ignores for itself.
-struct SpawnSetup {
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-};
-
-}  // namespace
+#include "capture/process_os.h"
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -61,55 +21,15 @@ void UniqueFd::reset() {
   fd_ = -1;
 }
 
-UniqueFd liftedDuplicate(int fd) {
-  const int lifted = fcntl(fd, F_DUPFD_CLOEXEC, firstFreeFd);
-  if (lifted < 0) failWithErrno("a descriptor", "cannot duplicate");
-  return UniqueFd(lifted);
-}
-
-Pipe makePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) failWithErrno("a pipe", "cannot create");
-  const UniqueFd read(fds[0]), write(fds[1]);
-  return {liftedDuplicate(read.get()), liftedDuplicate(write.get())};
-}
-
 std::optional<std::string> findInPath(const std::string& program) {
   const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  const std::string folders = path ? path : defaultPath;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t colon = folders.find(':', start);
-    const std::string folder = folders.substr(start, colon - start);
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-    if (isExecutableFile(candidate)) return candidate;
-    if (colon == std::string::npos) return std::nullopt;
-    start = colon + 1;
+    const std::size_t separator = folders.find(pathListSeparator, start);
+    const std::string found = executableIn(folders.substr(start, separator - start), program);
+    if (!found.empty()) return found;
+    if (separator == std::string::npos) return std::nullopt;
+    start = separator + 1;
   }
-}
-
-pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<ChildFd>& fds) {
-  SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  for (const ChildFd& fd : fds) posix_spawn_file_actions_adddup2(&setup.actions, fd.parent, fd.child);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-  if (rc != 0) {
-    errno = rc;
-    failWithErrno(program, "cannot start");
-  }
-  return pid;
-}
-
-std::string waitForProgram(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return std::string("cannot wait for it: ") + std::strerror(errno);
-  if (WIFEXITED(status))
-    return WEXITSTATUS(status) == 0 ? std::string() : "exit status " + std::to_string(WEXITSTATUS(status));
-  return "killed by signal " + std::to_string(WTERMSIG(status));
 }

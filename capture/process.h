@@ -36,7 +36,7 @@ UniqueFd liftedDuplicate(int fd);
 // Both ends lifted as above.
 Pipe makePipe();
 
-// The full path of an executable found in PATH.
+// The full path of an executable found in PATH (program.exe on Windows).
 std::optional<std::string> findInPath(const std::string& program);
 
 // Which descriptor of ours the child gets under which number.
@@ -49,6 +49,9 @@ struct ChildFd {
 // standard output goes to /dev/null; standard error is shared.
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<ChildFd>& fds);
+
+// Asks the child to end now.
+void stopProgram(pid_t pid);
 
 // Waits for the child; empty when it exited with status 0, else how it ended.
 std::string waitForProgram(pid_t pid);

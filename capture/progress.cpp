@@ -1,11 +1,10 @@
 // glowtessera-capture: a progress line on standard error, for people watching.
 #include "capture/progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
+#include "capture/files_os.h"
 #include "pixel/convert.h"
 
 namespace {
@@ -23,7 +22,7 @@ std::string minutesAndSeconds(double seconds) {
 }  // namespace
 
 ProgressBar::ProgressBar(int loops, std::int64_t lastBar)
-    : enabled_(isatty(STDERR_FILENO) == 1),
+    : enabled_(standardErrorIsTerminal()),
       loops_(loops),
       lastBar_(lastBar),
       start_(std::chrono::steady_clock::now()),

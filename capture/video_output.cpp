@@ -1,7 +1,6 @@
 // glowtessera-capture: --video, the run and its soundtrack encoded by ffmpeg.
 #include "capture/video_output.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include "catalogue/assets.h"
@@ -38,7 +37,8 @@ std::vector<std::string> codecArguments(VideoFormat format) {
 
 std::string requireFfmpeg() {
   const auto ffmpeg = findInPath("ffmpeg");
-  if (!ffmpeg) throw OutputError("--video needs ffmpeg, and there is none in PATH (Debian: apt-get install ffmpeg)");
+  if (!ffmpeg) throw OutputError("--video needs ffmpeg, and there is none in PATH (Debian: apt-get install ffmpeg; Windows: "
+                     "ffmpeg.exe from ffmpeg.org, in a folder on the PATH)");
   return *ffmpeg;
 }
 
@@ -83,7 +83,7 @@ VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, Vid
 VideoOutput::~VideoOutput() {
   if (encoder_ < 0) return;
   video_.reset();
-  kill(encoder_, SIGTERM);
+  stopProgram(encoder_);
   soundtrack_.reset();  // its writes fail at once now
   waitForProgram(encoder_);
 }

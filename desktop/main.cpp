@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "desktop/cmdline.h"
+#include "desktop/console.h"
 #include "timeline/demo.h"
 #include "desktop/sdl_frontend.h"
 #include "desktop/soundtrack_decode.h"
@@ -86,6 +87,7 @@ void pollEvents() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useParentConsole();
   const CommandLine commandLine = parseCommandLine(argc, argv, std::cerr);
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;

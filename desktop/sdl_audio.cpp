@@ -1,13 +1,11 @@
 // glowtessera: the audio device that plays the soundtrack and drives the clock.
 #include <SDL.h>
-#include <pthread.h>
-#include <sched.h>
 
-#include <cstdlib>
 #include <iostream>
 
 #include "playback/audio.h"
 #include "playback/audio_clock.h"
+#include "desktop/audio_os.h"
 #include "desktop/soundtrack_decode.h"
 #include "desktop/sdl_frontend.h"
 
@@ -20,22 +18,13 @@ constexpr Uint16 audioBuffer = 256;
 // (PulseAudio's target latency): room for a loaded machine to be late now and
 // then without a gap, while the picture, drawn at what was handed over, leads
 // what is heard by less than 40 ms.
-constexpr const char* serverLatencyMs = "30";
-// Round robin just below PulseAudio's own I/O threads (5).
-constexpr int devicePriority = 4;
+constexpr int serverLatencyMs = 30;
 
 // The device's thread asks once to run before ordinary programs, so that a
-// busy machine does not keep it from handing over the next block. Refused
-// without the right (neither root nor an rtprio limit): it stays as it was.
-void runBeforeOrdinaryThreads() {
-  sched_param param{};
-  param.sched_priority = devicePriority;
-  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
-}
-
+// busy machine does not keep it from handing over the next block.
 void playOnDeviceThread(void* userdata, Uint8* stream, int length) {
   static thread_local bool raised = false;
-  if (!raised) runBeforeOrdinaryThreads();
+  if (!raised) raiseThisThreadPriority();
   raised = true;
   OnAudioPlayback(userdata, stream, length);
 }
@@ -68,7 +57,7 @@ void initAudio() {
   spec.callback = playOnDeviceThread;
   spec.userdata = nullptr;
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
-  setenv("PULSE_LATENCY_MSEC", serverLatencyMs, 0);  // read as each stream opens; the user's own choice stays
+  setSoundServerLatency(serverLatencyMs);
   if (!device.open()) failWithSdlError();
 }
 

@@ -1,10 +1,6 @@
 // glowtessera: the soundtrack decoded on a thread of its own into playback.
 #include "desktop/soundtrack_decode.h"
 
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +8,7 @@
 #include <thread>
 
 #include "catalogue/assets.h"
+#include "desktop/decoder_os.h"
 #include "playback/audio.h"
 #include "playback/mp3_decode.h"
 
@@ -20,11 +17,6 @@ namespace {
 // Margin decoded before playback starts: far more than the device can play
 // while the decoder, hundreds of times faster, stays ahead.
 constexpr int startMarginSeconds = 1;
-// The lowest priority: the decoder needs about 0.4 s of CPU for four minutes of
-// music, so even the small share that leaves it on a busy machine keeps it far
-// ahead of playback, while the display's start-up runs first.
-constexpr int decoderNice = 19;
-
 // The first frame's format: written by the decoder before it publishes
 // anything, read after waiting for what it publishes.
 Mp3Format firstFormat;
@@ -38,10 +30,10 @@ class InputPages {
   explicit InputPages(const std::uint8_t* data) : data_(data) {}
   void releaseUpTo(std::size_t consumed) {
     if (consumed < released_ + releaseStep) return;
-    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t page = memoryPageSize();
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data_ + released_) + page - 1) / page * page;
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(data_ + consumed) / page * page;
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    if (last > first) releaseMappedPages(reinterpret_cast<void*>(first), last - first);
     released_ = consumed;
   }
 
@@ -75,7 +67,7 @@ void startDecode(const std::uint8_t* data, std::size_t size, bool releaseInput) 
   std::thread([data, size, releaseInput] {
     // Behind the display's start-up and the frame loop when they want the CPU:
     // the margin playback waits for takes it a few milliseconds.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), decoderNice);
+    lowerThisThreadPriority();
     PlaybackSink sink(data, releaseInput);
     decodeMp3(data, size, sink);
     finishPlaybackData();

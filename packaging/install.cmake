@@ -16,6 +16,16 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
+# What Debian expects of every package: the licence in machine-readable form
+# and the changelog, compressed the reproducible way.
+set(changelog "${CMAKE_BINARY_DIR}/doc/changelog.gz")
+add_custom_command(OUTPUT "${changelog}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/doc"
+  COMMAND gzip -9n -c "${CMAKE_CURRENT_LIST_DIR}/changelog" > "${changelog}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/changelog")
+add_custom_target(changelog ALL DEPENDS "${changelog}")
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/copyright" "${changelog}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.png"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps")
@@ -23,14 +33,25 @@ install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.png"
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glowtessera)
 set(CPACK_PACKAGE_VENDOR "glowtessera developers")
-set(CPACK_PACKAGE_CONTACT "glowtessera developers <glowtessera@invalid>")
+set(CPACK_PACKAGE_CONTACT "glowtessera developers <glowtessera@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audio-visual demo on a 16 x 16 grid of cells")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window. Includes glowtessera-capture, which renders the same run to raw frames, PNG pictures or a video, and glowtessera-panel-view, which shows the frames the demo sends to LED panels. Photosensitivity warning: the demo flashes white on every beat and fades through white; it may trigger seizures in people with photosensitive epilepsy. Its -gentle switch tames every flash to pass the usual limits, and glowtessera-capture --flash-report measures them.")
+# The long description, under the summary line: lines under 80 columns.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A four-minute soundtrack at 130 BPM and, in step with it, a fixed script
+of scenes on a grid of 16 x 16 coloured cells in a 512 x 512 window.
+Includes glowtessera-capture, which renders the same run to raw frames,
+PNG pictures or a video, and glowtessera-panel-view, which shows the
+frames the demo sends to LED panels.
+Photosensitivity warning: the demo flashes white on every beat and fades
+through white; it may trigger seizures in people with photosensitive
+epilepsy. Its -gentle switch tames every flash to pass the usual limits,
+and glowtessera-capture --flash-report measures them.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY glowtessera)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+# A demo is watched like a game is played: section games, so the programs go
+# in /usr/games (each program's install(TARGETS) line) and the manual pages in
+# section 6.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The dependencies are the libraries the programs link, as dpkg-shlibdeps finds
 # them, and the GL library and drivers that SDL opens at run time for the

@@ -1,14 +1,10 @@
 // glowtessera panels: the E1.31 component identifier of this installation.
 #include "panel/cid.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "panel/config_files.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <random>
 
@@ -68,49 +64,22 @@ Cid randomCid() {
 // FNV-1a over the host name, twice with different starting points: 16 bytes
 // that are the same on every run on this machine.
 Cid hostNameCid() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
+  const std::string name = hostName();
   Cid cid{};
   for (int half = 0; half < 2; ++half) {
     std::uint64_t hash = 0xcbf29ce484222325ULL ^ static_cast<std::uint64_t>(half);
-    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 0x100000001b3ULL;
+    for (const char* c = name.c_str(); *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 0x100000001b3ULL;
     for (int b = 0; b < 8; ++b) cid[static_cast<std::size_t>(half * 8 + b)] = static_cast<std::uint8_t>(hash >> (8 * b));
   }
   return withUuidV4Layout(cid);
 }
 
-// Writes a new CID into a private temporary file and links it into place,
-// which fails if another run got there first: then that one's CID counts.
-std::string storeCid(const std::string& dir, const std::string& path, const Cid& cid) {
-  for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
-    mkdir(dir.substr(0, slash).c_str(), 0700);  // parents such as ~/.config; the next line reports failures
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return dir + ": " + std::strerror(errno);
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());  // mode 0600
-  if (fd < 0) return dir + ": " + std::strerror(errno);
-  const std::string text = uuidText(cid);
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = close(fd) == 0;
-  const bool linked = written && closed && (link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  const int linkError = errno;
-  unlink(temporary.c_str());
-  if (!linked) return path + ": " + std::strerror(written && closed ? linkError : EIO);
-  return {};
-}
-
 }  // namespace
-
-std::string defaultConfigDir() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/glowtessera";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/glowtessera";
-}
 
 Cid installationCid(const std::string& configDir, std::string& warning) {
   const std::string path = configDir + "/" + cidFileName;
   if (const auto kept = readCid(path)) return *kept;
-  const std::string error = storeCid(configDir, path, randomCid());
+  const std::string error = storeFileOnce(configDir, path, uuidText(randomCid()));
   if (const auto stored = error.empty() ? readCid(path) : std::nullopt) return *stored;
   warning = "cannot keep the E1.31 identity (" + (error.empty() ? path + ": unreadable" : error) +
             "); using one derived from the host name";

@@ -3,10 +3,8 @@
 
 #include <string>
 
+#include "panel/config_files.h"
 #include "panel/protocols.h"
-
-// $XDG_CONFIG_HOME/glowtessera, else ~/.config/glowtessera.
-std::string defaultConfigDir();
 
 // The CID kept in configDir/e131-cid: read when it is there, else made once
 // (random, UUID version 4 layout) and stored with mode 0600. When it can be

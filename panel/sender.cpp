@@ -1,15 +1,7 @@
 // glowtessera panels: every --panel of a run, sent each frame over UDP.
 #include "panel/sender.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "panel/cid.h"
 
@@ -17,56 +9,11 @@ namespace {
 
 constexpr std::chrono::seconds recoveryTime{2};
 
-[[noreturn]] void failWith(const PanelSpec& spec, const std::string& what) {
-  throw PanelError("panel " + spec.url + ": " + what + ": " + std::strerror(errno));
-}
-
-// An IPv4 socket for E1.31 multicast: its hop limit and outgoing interface.
-int openMulticastSocket(const PanelSpec& spec) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) failWith(spec, "no socket");
-  const unsigned char ttl = static_cast<unsigned char>(spec.ttl);
-  in_addr interface{};
-  const bool chosen = !spec.interface.empty() && inet_aton(spec.interface.c_str(), &interface) != 0;
-  if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
-      (chosen && setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface) != 0)) {
-    close(fd);
-    failWith(spec, "cannot send multicast" + (chosen ? " from " + spec.interface : std::string()));
-  }
-  return fd;
-}
-
-// The group of an E1.31 universe, on the panel's port.
-sockaddr_in groupAddress(const PanelSpec& spec, std::uint16_t universe) {
-  const auto group = e131MulticastGroup(universe);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(spec.port);
-  std::memcpy(&address.sin_addr, group.data(), group.size());
-  return address;
-}
-
-// A non-blocking datagram socket for the panel's address, resolved now.
-int openSocket(const PanelSpec& spec, sockaddr_storage& address, socklen_t& addressLength) {
-  if (spec.multicast) return openMulticastSocket(spec);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* found = nullptr;
-  const int status = getaddrinfo(spec.host.c_str(), std::to_string(spec.port).c_str(), &hints, &found);
-  if (status != 0) throw PanelError("panel " + spec.url + ": cannot resolve \"" + spec.host + "\": " + gai_strerror(status));
-  const int fd = socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    freeaddrinfo(found);
-    throw PanelError("panel " + spec.url + ": no socket: " + std::strerror(errno));
-  }
-  const int on = 1;
-  // Art-Net and E1.31 controllers are often reached by broadcast.
-  if (found->ai_family == AF_INET) setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  std::memcpy(&address, found->ai_addr, found->ai_addrlen);
-  addressLength = found->ai_addrlen;
-  freeaddrinfo(found);
-  return fd;
+// A socket for the panel: its address resolved now, or for multicast its hop
+// limit and outgoing interface; an empty string, else the problem.
+std::string openSocket(const PanelSpec& spec, UdpSocket& socket) {
+  return spec.multicast ? openUdpMulticastSender(spec.ttl, spec.interface, socket)
+                        : openUdpSender(spec.host, spec.port, socket);
 }
 
 bool needsCid(const std::vector<PanelSpec>& specs) {
@@ -100,20 +47,24 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
   try {
     for (const PanelSpec& spec : specs) {
       const EncoderSettings settings{spec.protocol, spec.firstUniverse, spec.slots, spec.priority, spec.sync, cid};
-      Panel panel{spec, panelLook(spec.geometry, spec.brightness, spec.gamma), PanelEncoder(settings), -1, {}, 0,
+      Panel panel{spec, panelLook(spec.geometry, spec.brightness, spec.gamma), PanelEncoder(settings), {},
                   false, false, {}, 0, 0, 0.0};
-      panel.socket = openSocket(spec, panel.address, panel.addressLength);
+      const std::string error = openSocket(spec, panel.socket);
+      if (!error.empty()) {
+        closeUdp(panel.socket);
+        throw PanelError("panel " + spec.url + ": " + error);
+      }
       panels_.push_back(panel);
     }
   } catch (...) {
-    for (const Panel& panel : panels_) close(panel.socket);
+    for (Panel& panel : panels_) closeUdp(panel.socket);
     throw;
   }
 }
 
 PanelSender::~PanelSender() {
   end();
-  for (const Panel& panel : panels_) close(panel.socket);
+  for (Panel& panel : panels_) closeUdp(panel.socket);
 }
 
 // A refused port answers every other send (the error of one send arrives
@@ -122,7 +73,7 @@ void PanelSender::report(Panel& panel, int error) {
   const auto now = std::chrono::steady_clock::now();
   if (error != 0) {
     if (!panel.failing)
-      log_ << program_ << ": panel " << panel.spec.url << ": " << std::strerror(error)
+      log_ << program_ << ": panel " << panel.spec.url << ": " << udpErrorText(error)
            << "; the demo goes on and keeps trying" << std::endl;
     panel.failing = true;
     panel.lastFailure = now;
@@ -136,23 +87,21 @@ void PanelSender::report(Panel& panel, int error) {
 // send; without a route yet, connecting is tried again with the next frame.
 // Multicast sends each universe to its own group and stays unconnected.
 int PanelSender::connectOnce(Panel& panel) {
-  if (!panel.connected)
-    panel.connected = panel.spec.multicast ||
-                      connect(panel.socket, reinterpret_cast<const sockaddr*>(&panel.address), panel.addressLength) == 0;
-  return panel.connected ? 0 : errno;
+  if (panel.connected) return 0;
+  const int error = panel.spec.multicast ? 0 : connectUdp(panel.socket);
+  panel.connected = error == 0;
+  return error;
 }
 
 // Every packet, without waiting; the first error, or 0.
 int PanelSender::sendPackets(Panel& panel, const std::vector<Packet>& packets) {
   int error = 0;
   for (const Packet& packet : packets) {
-    const sockaddr_in group = groupAddress(panel.spec, packet.universe);
-    const ssize_t sent =
-        panel.spec.multicast
-            ? sendto(panel.socket, packet.bytes.data(), packet.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                     reinterpret_cast<const sockaddr*>(&group), sizeof group)
-            : ::send(panel.socket, packet.bytes.data(), packet.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent < 0 && error == 0) error = errno;
+    const int sent = panel.spec.multicast
+                         ? sendUdpTo(panel.socket, e131MulticastGroup(packet.universe), panel.spec.port,
+                                     packet.bytes.data(), packet.bytes.size())
+                         : sendUdp(panel.socket, packet.bytes.data(), packet.bytes.size());
+    if (error == 0) error = sent;
   }
   return error;
 }

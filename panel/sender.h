@@ -1,8 +1,6 @@
 // glowtessera panels: every --panel of a run, sent each frame over UDP.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <ostream>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "panel/payload.h"
+#include "panel/udp.h"
 #include "panel/url.h"
 
 // A panel that cannot be set up: an unknown host, no socket. One line.
@@ -48,9 +47,7 @@ class PanelSender {
     PanelSpec spec;
     PanelLook look;
     PanelEncoder encoder;
-    int socket;
-    sockaddr_storage address;  // unicast: the panel; multicast: unused
-    socklen_t addressLength;
+    UdpSocket socket;  // unicast: connected to the panel; multicast: sends to each universe's group
     bool connected;
     bool failing;
     std::chrono::steady_clock::time_point lastFailure;

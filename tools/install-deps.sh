@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages glowtessera needs: "build" for the demo, "deb"
-# for making its Debian package, "web" for the web page, "test" for the
+# for making its Debian package, "web" for the web page, "windows" for the
+# Windows release (cross-built, checked under Wine), "test" for the
 # generators and the whole test suite. As root it runs apt-get; otherwise it
 # prints the exact command to run and stops.
 set -e
@@ -8,14 +9,16 @@ set -e
 build_packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libpulse-dev libspng-dev libmpg123-dev libgl1-mesa-dri"
 deb_packages="$build_packages file"
 web_packages="$build_packages emscripten nodejs python3"
+windows_packages="$build_packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev meson ninja-build wine wine64 xvfb xauth xdotool imagemagick"
 test_packages="$build_packages emscripten nodejs npm python3 chromium libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool jwm imagemagick ffmpeg clang libclang-rt-14-dev time ola iproute2 curl pulseaudio pulseaudio-utils sox graphviz"
 
 case "${1:-build}" in
   build) wanted=$build_packages ;;
   deb) wanted=$deb_packages ;;
   web) wanted=$web_packages ;;
+  windows) wanted=$windows_packages ;;
   test) wanted=$test_packages ;;
-  *) echo "usage: $0 build|deb|web|test" >&2; exit 2 ;;
+  *) echo "usage: $0 build|deb|web|windows|test" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -2,12 +2,6 @@
 // and Art-Net on UDP and shows each frame as the 512 x 512 grid, or records
 // the frames in the capture tool's raw format.
 #include <SDL.h>
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -17,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/udp.h"
 #include "viewer/options.h"
 #include "pixel/frame_bytes.h"
 #include "viewer/receiver.h"
@@ -30,7 +25,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 void noteStop(int signal) { stopSignal = signal; }
 
 struct Listener {
-  int socket;
+  UdpSocket socket;
   PanelReceiver receiver;
   std::string name;                    // for messages: "e131 universe 1"
   std::string interface;               // multicast: where groups are joined; empty: unicast
@@ -43,33 +38,19 @@ struct Listener {
   std::exit(1);
 }
 
-int bindSocket(const std::string& address, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int status = getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (status != 0) failWith("cannot resolve \"" + address + "\": " + gai_strerror(status));
-  const int fd = socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  const int on = 1;
-  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (fd < 0 || bind(fd, found->ai_addr, found->ai_addrlen) != 0)
-    failWith("cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(errno));
-  freeaddrinfo(found);
-  return fd;
+UdpSocket bindSocket(const std::string& address, std::uint16_t port) {
+  UdpSocket socket;
+  const std::string error = openUdpListener(address, port, socket);
+  if (!error.empty()) failWith("cannot listen on " + address + " port " + std::to_string(port) + ": " + error);
+  return socket;
 }
 
 // Joins the E1.31 group of a universe on the listener's interface, once.
 void joinGroup(Listener& listener, std::uint16_t universe) {
   if (listener.interface.empty() || !listener.groups.insert(universe).second) return;
-  const auto group = e131MulticastGroup(universe);
-  ip_mreq request{};
-  std::memcpy(&request.imr_multiaddr, group.data(), group.size());
-  if (inet_pton(AF_INET, listener.interface.c_str(), &request.imr_interface) != 1 ||
-      setsockopt(listener.socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
-    failWith("cannot join the group of universe " + std::to_string(universe) + " on " + listener.interface + ": " +
-             std::strerror(errno));
+  const std::string error = joinUdpGroup(listener.socket, e131MulticastGroup(universe), listener.interface);
+  if (!error.empty())
+    failWith("cannot join the group of universe " + std::to_string(universe) + " on " + listener.interface + ": " + error);
 }
 
 Listener listen(const ViewOptions& options, const ListenSpec& spec) {
@@ -153,7 +134,7 @@ class FrameShow {
 bool drain(Listener& listener, FrameShow& show, std::uint64_t& frames, std::uint64_t wanted) {
   static std::uint8_t buffer[65536];
   for (;;) {
-    const ssize_t size = recv(listener.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    const long size = receiveUdp(listener.socket, buffer, sizeof buffer);
     if (size < 0) return false;
     const bool complete = listener.receiver.take(buffer, static_cast<std::size_t>(size));
     if (listener.receiver.syncUniverse() != 0) joinGroup(listener, listener.receiver.syncUniverse());
@@ -203,20 +184,18 @@ int main(int argc, char** argv) {
   std::vector<Listener> listeners;
   for (const ListenSpec& spec : options.listens) listeners.push_back(listen(options, spec));
   FrameShow show(options);
-  struct sigaction action {};
-  action.sa_handler = noteStop;  // no SA_RESTART: the wait below returns at once
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGINT, noteStop);  // the wait below is never restarted, so it ends within its timeout
+  std::signal(SIGTERM, noteStop);
 
-  std::vector<pollfd> waits;
-  for (const Listener& listener : listeners) waits.push_back({listener.socket, POLLIN, 0});
+  std::vector<const UdpSocket*> waits;
+  for (const Listener& listener : listeners) waits.push_back(&listener.socket);
   std::uint64_t frames = 0;
   bool done = false;
   while (!done && !stopSignal && !show.closed()) {
-    poll(waits.data(), waits.size(), 20);
+    waitForUdp(waits, 20);
     for (Listener& listener : listeners) done = done || drain(listener, show, frames, options.frames);
   }
   printStats(listeners);
-  for (const Listener& listener : listeners) close(listener.socket);
+  for (Listener& listener : listeners) closeUdp(listener.socket);
   return 0;
 }

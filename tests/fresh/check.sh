@@ -5,8 +5,9 @@
 #   1. the run command, with the display of a host Xvfb and SDL's disk audio:
 #      it must print "Playing demo...", and end on SIGTERM with "Exiting.."
 #      and status 0; the capture tool must be built too;
-#   2. `make deb` in that root, then `apt-get install ./glowtessera_*.deb` on
-#      a second fresh root, and `glowtessera` started from the PATH the same way;
+#   2. `make deb` in that root, Debian's lintian on the package (no errors),
+#      then `apt-get install ./glowtessera_*.deb` on a second fresh root, and
+#      `glowtessera` started from the PATH the same way;
 #   3. the test command, which must pass.
 #
 # The pristine root (debootstrap --variant=minbase, from the mirror the host's
@@ -31,6 +32,7 @@ host_tools() {
   command -v debootstrap >/dev/null || missing="$missing debootstrap"
   command -v Xvfb >/dev/null || missing="$missing xvfb"
   command -v git >/dev/null || missing="$missing git"
+  command -v lintian >/dev/null || missing="$missing lintian"
   [ -z "$missing" ] && return
   say "installing$missing on the host"
   export DEBIAN_FRONTEND=noninteractive
@@ -38,41 +40,9 @@ host_tools() {
     { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
 }
 
-# The first URI that the host's apt sources give for $suite (one-line
-# sources.list format and deb822 .sources files).
+# The first URI that the host's apt sources give for $suite.
 host_mirror() {
-  local files=() f
-  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
-  for f in /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && files+=("$f"); done
-  for f in "${files[@]}"; do
-    awk -v suite="$suite" '
-      $1 == "deb" {
-        i = 2
-        if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-        if ($(i + 1) == suite) { print $i; exit }
-      }' "$f"
-  done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v suite="$suite" '
-      function flush() {
-        if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && enabled != "no" && uris != "") {
-          split(uris, u, " "); print u[1]; exit
-        }
-        types = uris = suites = enabled = ""
-      }
-      /^[ \t]*#/ { next }
-      /^[ \t]*$/ { flush(); next }
-      {
-        key = tolower($1); sub(/:$/, "", key)
-        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
-        if (key == "types") types = value
-        else if (key == "uris") uris = value
-        else if (key == "suites") suites = value
-        else if (key == "enabled") enabled = tolower(value)
-      }
-      END { flush() }' "$f"
-  done
+  bash "$repo/tools/apt-sources.sh" | awk -v suite="$suite" '$2 == suite { print $1; exit }'
 }
 
 # The commands of the sh block under "## Run it" in the README: the run
@@ -195,7 +165,8 @@ new_root() {
   mnt --bind "$cache/archives" "$root/var/cache/apt/archives"
 }
 
-# Runs a shell command in a root as a fresh login would, plus extra VAR=value.
+# Runs a shell command in a root as a fresh login would, plus extra VAR=value;
+# the PATH is an ordinary user's, which holds the games folders.
 # Long commands run through in_root_wait: bash acts on a signal only once the
 # foreground command ends, but at once while it waits for a background one.
 in_root_wait() {
@@ -207,7 +178,7 @@ in_root() {
   shift 2
   [ -n "$node_ca" ] && set -- NODE_EXTRA_CA_CERTS=/etc/ssl/host-node-ca.pem "$@"
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/local/games:/usr/games "$@" \
     /bin/sh -c "$command"
 }
 
@@ -250,6 +221,16 @@ play_and_stop() {
   say "$name: played, and stopped on SIGTERM with 'Exiting..' and status 0"
 }
 
+# Debian's own checker on the package: no errors; the warnings it still gives
+# are printed (the README says why each is left).
+lint_package() {
+  local report status=0
+  report=$(lintian --fail-on error --tag-display-limit 0 "$1" 2>&1) || status=$?
+  [ -z "$report" ] || printf '%s\n' "$report" >&2
+  [ "$status" -eq 0 ] || die "lintian found errors in $(basename "$1")"
+  say "lintian: no errors in $(basename "$1")"
+}
+
 run_command_step() {
   play_and_stop src "cd /root/glowtessera && $run_command"
   [ -x "$work/src/root/glowtessera/build/glowtessera-capture" ] ||
@@ -261,6 +242,7 @@ package_step() {
     { tail -n 30 "$work/deb.log" >&2; die "make deb failed"; }
   local debs=("$work"/src/root/glowtessera/build/glowtessera_*.deb)
   [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || die "make deb made no single glowtessera_*.deb"
+  lint_package "${debs[0]}"
   new_root deb
   cp "${debs[0]}" "$work/deb/root/"
   play_and_stop deb "cd /root && apt-get update >/dev/null && apt-get install -y ./$(basename "${debs[0]}") && glowtessera"
@@ -273,7 +255,7 @@ package_step() {
     [ -e "$work/deb/$f" ] || die "the package did not install /$f"
   done
   for f in glowtessera glowtessera-capture glowtessera-panel-view; do
-    [ -x "$work/deb/usr/bin/$f" ] && [ -e "$work/deb/usr/share/man/man6/$f.6.gz" ] ||
+    [ -x "$work/deb/usr/games/$f" ] && [ -e "$work/deb/usr/share/man/man6/$f.6.gz" ] ||
       die "the package did not install $f and its manual page"
   done
 }

@@ -1,0 +1,11 @@
+// glowtessera: what the audio device's thread asks of the operating system,
+// one implementation per platform (audio_os_posix.cpp, audio_os_windows.cpp).
+#pragma once
+
+// Asks for the calling thread to run before ordinary programs' threads; a
+// refusal (no right to it) leaves it as it was.
+void raiseThisThreadPriority();
+
+// How much of our sound the sound server should hold, for streams opened
+// from now on; a value the user set stays.
+void setSoundServerLatency(int milliseconds);

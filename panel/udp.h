@@ -1,0 +1,48 @@
+// glowtessera panels: the few UDP calls the panel sender and the viewer make,
+// one implementation per platform (udp_posix.cpp, udp_windows.cpp). Sockets
+// are non-blocking; errors are the platform's numbers, named by udpErrorText.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct UdpSocket {
+  std::intptr_t handle = -1;
+  // The resolved address, kept in the platform's own form.
+  unsigned char address[128] = {};
+  int addressLength = 0;
+};
+
+// Resolves host and port and opens a socket for them, broadcast allowed on
+// IPv4; an empty string, else the problem in a few words.
+std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket& out);
+
+// Resolves the local address and binds a socket to it.
+std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out);
+
+// An IPv4 socket for multicast: its hop limit, and the outgoing interface
+// when one is given (an IPv4 address).
+std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSocket& out);
+
+// Joins an IPv4 group on the interface with that address.
+std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& interface);
+
+void closeUdp(UdpSocket& socket);
+
+// 0, or the error: connecting fixes the peer and makes a refused port show up
+// as the error of a later send.
+int connectUdp(const UdpSocket& socket);
+int sendUdp(const UdpSocket& socket, const void* bytes, std::size_t size);
+int sendUdpTo(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, std::uint16_t port, const void* bytes,
+              std::size_t size);
+
+// The size of the next waiting datagram read into buffer, or -1 when none is waiting.
+long receiveUdp(const UdpSocket& socket, void* buffer, std::size_t size);
+
+// Waits until one of the sockets has a datagram or the time is up.
+void waitForUdp(const std::vector<const UdpSocket*>& sockets, int milliseconds);
+
+std::string udpErrorText(int error);

@@ -1,0 +1,112 @@
+// glowtessera panels: UDP on Linux and other POSIX systems.
+#include "panel/udp.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const sockaddr* peer(const UdpSocket& socket) { return reinterpret_cast<const sockaddr*>(socket.address); }
+
+// A non-blocking socket for the first address host and port resolve to.
+std::string openFor(const std::string& host, std::uint16_t port, int flags, UdpSocket& out) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = flags | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (status != 0) return "cannot resolve \"" + host + "\": " + gai_strerror(status);
+  out.handle = socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int error = errno;
+  std::memcpy(out.address, found->ai_addr, found->ai_addrlen);
+  out.addressLength = static_cast<int>(found->ai_addrlen);
+  freeaddrinfo(found);
+  return out.handle < 0 ? std::string("no socket: ") + std::strerror(error) : std::string();
+}
+
+}  // namespace
+
+std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket& out) {
+  std::string error = openFor(host, port, 0, out);
+  const int on = 1;
+  // Art-Net and E1.31 controllers are often reached by broadcast.
+  if (error.empty() && peer(out)->sa_family == AF_INET)
+    setsockopt(static_cast<int>(out.handle), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  return error;
+}
+
+std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out) {
+  std::string error = openFor(address, port, AI_PASSIVE, out);
+  if (!error.empty()) return error;
+  const int fd = static_cast<int>(out.handle), on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (bind(fd, peer(out), static_cast<socklen_t>(out.addressLength)) != 0) return std::strerror(errno);
+  return {};
+}
+
+std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSocket& out) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::string("no socket: ") + std::strerror(errno);
+  out.handle = fd;
+  const unsigned char hops = static_cast<unsigned char>(ttl);
+  in_addr from{};
+  const bool chosen = !interface.empty() && inet_pton(AF_INET, interface.c_str(), &from) == 1;
+  if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &hops, sizeof hops) != 0 ||
+      (chosen && setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &from, sizeof from) != 0))
+    return "cannot send multicast" + (chosen ? " from " + interface : std::string()) + ": " + std::strerror(errno);
+  return {};
+}
+
+std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& interface) {
+  ip_mreq request{};
+  std::memcpy(&request.imr_multiaddr, group.data(), group.size());
+  if (inet_pton(AF_INET, interface.c_str(), &request.imr_interface) != 1) return "not an IPv4 address";
+  if (setsockopt(static_cast<int>(socket.handle), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+    return std::strerror(errno);
+  return {};
+}
+
+void closeUdp(UdpSocket& socket) {
+  if (socket.handle >= 0) close(static_cast<int>(socket.handle));
+  socket.handle = -1;
+}
+
+int connectUdp(const UdpSocket& socket) {
+  return connect(static_cast<int>(socket.handle), peer(socket), static_cast<socklen_t>(socket.addressLength)) == 0 ? 0 : errno;
+}
+
+int sendUdp(const UdpSocket& socket, const void* bytes, std::size_t size) {
+  return ::send(static_cast<int>(socket.handle), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 ? errno : 0;
+}
+
+int sendUdpTo(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, std::uint16_t port, const void* bytes,
+              std::size_t size) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  std::memcpy(&to.sin_addr, group.data(), group.size());
+  return sendto(static_cast<int>(socket.handle), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL,
+                reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0
+             ? errno
+             : 0;
+}
+
+long receiveUdp(const UdpSocket& socket, void* buffer, std::size_t size) {
+  return static_cast<long>(recv(static_cast<int>(socket.handle), buffer, size, MSG_DONTWAIT));
+}
+
+void waitForUdp(const std::vector<const UdpSocket*>& sockets, int milliseconds) {
+  std::vector<pollfd> waits;
+  for (const UdpSocket* socket : sockets) waits.push_back({static_cast<int>(socket->handle), POLLIN, 0});
+  poll(waits.data(), waits.size(), milliseconds);
+}
+
+std::string udpErrorText(int error) { return std::strerror(error); }

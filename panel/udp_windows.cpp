@@ -1,0 +1,139 @@
+// glowtessera panels: UDP on Windows, through Winsock.
+#include "panel/udp.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Winsock is started once, on the first socket, and left running until the
+// process ends.
+void startWinsock() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  });
+}
+
+SOCKET handleOf(const UdpSocket& socket) { return static_cast<SOCKET>(socket.handle); }
+const sockaddr* peer(const UdpSocket& socket) { return reinterpret_cast<const sockaddr*>(socket.address); }
+
+std::string openFor(const std::string& host, std::uint16_t port, int flags, UdpSocket& out) {
+  startWinsock();
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = flags | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (status != 0) return "cannot resolve \"" + host + "\": " + udpErrorText(status);
+  const SOCKET handle = socket(found->ai_family, SOCK_DGRAM, 0);
+  std::memcpy(out.address, found->ai_addr, found->ai_addrlen);
+  out.addressLength = static_cast<int>(found->ai_addrlen);
+  freeaddrinfo(found);
+  if (handle == INVALID_SOCKET) return "no socket: " + udpErrorText(WSAGetLastError());
+  out.handle = static_cast<std::intptr_t>(handle);
+  u_long nonBlocking = 1;
+  ioctlsocket(handle, FIONBIO, &nonBlocking);
+  return {};
+}
+
+}  // namespace
+
+std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket& out) {
+  std::string error = openFor(host, port, 0, out);
+  const BOOL on = TRUE;
+  // Art-Net and E1.31 controllers are often reached by broadcast.
+  if (error.empty() && peer(out)->sa_family == AF_INET)
+    setsockopt(handleOf(out), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+  return error;
+}
+
+std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out) {
+  std::string error = openFor(address, port, AI_PASSIVE, out);
+  if (!error.empty()) return error;
+  if (bind(handleOf(out), peer(out), out.addressLength) != 0) return udpErrorText(WSAGetLastError());
+  return {};
+}
+
+std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSocket& out) {
+  startWinsock();
+  const SOCKET handle = socket(AF_INET, SOCK_DGRAM, 0);
+  if (handle == INVALID_SOCKET) return "no socket: " + udpErrorText(WSAGetLastError());
+  out.handle = static_cast<std::intptr_t>(handle);
+  u_long nonBlocking = 1;
+  ioctlsocket(handle, FIONBIO, &nonBlocking);
+  const DWORD hops = static_cast<DWORD>(ttl);
+  in_addr from{};
+  const bool chosen = !interface.empty() && inet_pton(AF_INET, interface.c_str(), &from) == 1;
+  if (setsockopt(handle, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&hops), sizeof hops) != 0 ||
+      (chosen && setsockopt(handle, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&from), sizeof from) != 0))
+    return "cannot send multicast" + (chosen ? " from " + interface : std::string()) + ": " +
+           udpErrorText(WSAGetLastError());
+  return {};
+}
+
+std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& interface) {
+  ip_mreq request{};
+  std::memcpy(&request.imr_multiaddr, group.data(), group.size());
+  if (inet_pton(AF_INET, interface.c_str(), &request.imr_interface) != 1) return "not an IPv4 address";
+  if (setsockopt(handleOf(socket), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
+                 sizeof request) != 0)
+    return udpErrorText(WSAGetLastError());
+  return {};
+}
+
+void closeUdp(UdpSocket& socket) {
+  if (socket.handle != -1) closesocket(handleOf(socket));
+  socket.handle = -1;
+}
+
+int connectUdp(const UdpSocket& socket) {
+  return connect(handleOf(socket), peer(socket), socket.addressLength) == 0 ? 0 : WSAGetLastError();
+}
+
+int sendUdp(const UdpSocket& socket, const void* bytes, std::size_t size) {
+  return ::send(handleOf(socket), static_cast<const char*>(bytes), static_cast<int>(size), 0) == SOCKET_ERROR
+             ? WSAGetLastError()
+             : 0;
+}
+
+int sendUdpTo(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, std::uint16_t port, const void* bytes,
+              std::size_t size) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  std::memcpy(&to.sin_addr, group.data(), group.size());
+  return sendto(handleOf(socket), static_cast<const char*>(bytes), static_cast<int>(size), 0,
+                reinterpret_cast<const sockaddr*>(&to), sizeof to) == SOCKET_ERROR
+             ? WSAGetLastError()
+             : 0;
+}
+
+long receiveUdp(const UdpSocket& socket, void* buffer, std::size_t size) {
+  const int got = recv(handleOf(socket), static_cast<char*>(buffer), static_cast<int>(size), 0);
+  return got == SOCKET_ERROR ? -1 : got;
+}
+
+void waitForUdp(const std::vector<const UdpSocket*>& sockets, int milliseconds) {
+  std::vector<WSAPOLLFD> waits;
+  for (const UdpSocket* socket : sockets) waits.push_back({handleOf(*socket), POLLRDNORM, 0});
+  if (waits.empty()) {
+    Sleep(static_cast<DWORD>(milliseconds));
+    return;
+  }
+  WSAPoll(waits.data(), static_cast<ULONG>(waits.size()), milliseconds);
+}
+
+std::string udpErrorText(int error) {
+  char text[256] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error), 0, text,
+                 sizeof text, nullptr);
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) message.pop_back();
+  return message.empty() ? "error " + std::to_string(error) : message;
+}

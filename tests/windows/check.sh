@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# make check-windows: the Windows release against the native build.
+#   check.sh WIN_DIR NATIVE_CAPTURE
+# - the zip holds the three programs, README.txt and the licences, and the
+#   programs import only DLLs that come with Windows;
+# - glowtessera-capture.exe --raw under Wine (a private prefix under WIN_DIR,
+#   made once) gives the same bytes as the native capture, for the whole run
+#   at 60 fps and for bars 40:47 at 144 fps;
+# - glowtessera.exe under Wine on a private Xvfb with SDL's disk audio: its
+#   console lines in order, the audio written, Escape ending it with
+#   "Exiting.." and status 0; a bad option gives the usage and status 2;
+# - glowtessera.exe --no-window --panel ddp://127.0.0.1:PORT under Wine
+#   reaching the native glowtessera-panel-view on loopback.
+set -uo pipefail
+source "$(dirname "$0")/../verdicts.sh"
+
+# Run inside xvfb-run: start the demo, wait for the music, press Escape.
+play_and_escape() {
+  local package=$1 work=$2
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.pcm" wine "$package/glowtessera.exe" \
+    >"$work/demo.out" 2>"$work/demo.err" &
+  local pid=$! window=""
+  for _ in $(seq 60); do
+    grep -q "^Playing demo\.\.\." "$work/demo.err" && break
+    sleep 1
+  done
+  sleep 3
+  window=$(xdotool search --name '^glowtessera' | head -n1)
+  [ -n "$window" ] && xdotool key --window "$window" Escape
+  await_end "$pid" 30
+  echo "$end_status" >"$work/demo.status"
+}
+if [ "$1" = --play ]; then
+  play_and_escape "$2" "$3"
+  exit 0
+fi
+
+win_dir=$(cd "$1" && pwd)
+native_capture=$2
+zip=$(ls "$win_dir"/glowtessera-*-win64.zip 2>/dev/null | head -n1)
+[ -n "$zip" ] || { fail "no glowtessera-*-win64.zip in $win_dir"; verdict; exit; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export WINEPREFIX=$win_dir/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+
+# What a clean Windows 10 or 11 has in System32, of what these programs use.
+system_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll
+  imm32.dll winmm.dll version.dll setupapi.dll ws2_32.dll shlwapi.dll msvcrt.dll cfgmgr32.dll"
+
+check_zip() {
+  (cd "$work" && python3 -m zipfile -e "$zip" .) || { fail "the zip does not unpack"; return; }
+  local top
+  top=$(ls "$work")
+  package=$work/$top
+  local f
+  for f in glowtessera.exe glowtessera-capture.exe glowtessera-panel-view.exe README.txt \
+    licences/glowtessera.txt licences/SDL2.txt licences/mpg123.txt licences/libspng.txt licences/zlib.txt \
+    licences/mingw-w64.txt licences/gcc-runtime.txt; do
+    [ -s "$package/$f" ] && pass "the zip holds $f" || fail "the zip lacks $f"
+  done
+  local dlls
+  dlls=$(find "$package" -iname '*.dll')
+  [ -z "$dlls" ] && pass "no DLL in the zip" || fail "DLLs in the zip: $dlls"
+  for f in "$package"/*.exe; do
+    local imported extra=""
+    imported=$(x86_64-w64-mingw32-objdump -p "$f" | awk '/DLL Name:/ { print tolower($3) }')
+    for dll in $imported; do
+      [[ " $(echo $system_dlls) " == *" $dll "* ]] || extra="$extra $dll"
+    done
+    [ -z "$extra" ] && pass "$(basename "$f") imports only system DLLs ($(echo $imported))" ||
+      fail "$(basename "$f") imports$extra"
+  done
+}
+
+same_frames() {
+  local label=$1
+  shift
+  local native windows
+  native=$("$native_capture" "$@" --raw - | sha256sum | cut -d' ' -f1)
+  windows=$(wine "$package/glowtessera-capture.exe" "$@" --raw - 2>"$work/wine.err" | sha256sum | cut -d' ' -f1)
+  [ "$native" = "$windows" ] && pass "$label: the same frames as native ($native)" ||
+    { fail "$label: native $native, Windows $windows"; tail -n 5 "$work/wine.err"; }
+}
+
+# The native viewer records 30 frames that the Windows demo sends it.
+check_panel() {
+  local viewer port viewer_pid demo_pid
+  viewer="$(dirname "$native_capture")/glowtessera-panel-view"
+  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$viewer" --protocol ddp --port "$port" --raw "$work/panel.raw" --frames 30 2>"$work/viewer.err" &
+  viewer_pid=$!
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/panel.pcm" wine "$package/glowtessera.exe" --no-window \
+    --panel "ddp://127.0.0.1:$port" >/dev/null 2>&1 &
+  demo_pid=$!
+  await_end "$viewer_pid" 60
+  kill "$demo_pid" 2>/dev/null
+  wait "$demo_pid" 2>/dev/null
+  wineserver -w
+  [ "$(stat -c %s "$work/panel.raw" 2>/dev/null)" = $((30 * 1024)) ] &&
+    pass "glowtessera.exe --no-window --panel reached the native viewer" ||
+    fail "the native viewer got from glowtessera.exe: $(cat "$work/viewer.err")"
+}
+
+check_demo() {
+  # Wine's server for the prefix outlives the programs for a while, still
+  # bound to the display it had: the demo's own display needs a fresh one.
+  wineserver -w
+  xvfb-run -a -s "-screen 0 800x600x24" bash "$0" --play "$package" "$work"
+  wineserver -w
+  local lines status
+  status=$(cat "$work/demo.status" 2>/dev/null)
+  lines=$(tr -d '\r' <"$work/demo.out" | sed 's/[0-9][0-9]*/N/g' | tr '\n' '|')
+  [ "$lines" = "Refresh rate is NHz|Decoder: bitrate N, samplerate N|Exiting..|" ] &&
+    pass "glowtessera.exe printed its console lines in order" || fail "glowtessera.exe printed: $(cat "$work/demo.out")"
+  grep -q "^Playing demo\.\.\." "$work/demo.err" && pass "glowtessera.exe: Playing demo..." ||
+    fail "no 'Playing demo...': $(tail -n 3 "$work/demo.err")"
+  [ -s "$work/audio.pcm" ] && pass "glowtessera.exe wrote audio" || fail "glowtessera.exe wrote no audio"
+  [ "$status" = 0 ] && pass "Escape ends glowtessera.exe with status 0" || fail "Escape: status ${status:-none}"
+  check_panel
+  wine "$package/glowtessera.exe" --no-such-option >/dev/null 2>"$work/usage.err"
+  status=$?
+  [ "$status" = 2 ] && grep -q "^Usage: glowtessera" "$work/usage.err" &&
+    pass "a bad option gives the usage and status 2" || fail "a bad option: status $status"
+}
+
+check_zip
+if [ -n "${package:-}" ]; then
+  same_frames "whole run at 60 fps" --fps 60
+  same_frames "bars 40:47 at 144 fps" --fps 144 --bars 40:47
+  check_demo
+fi
+verdict

@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -98,6 +98,11 @@ bench: bench-startup bench-pacing
 # The web page's start over an emulated link (bench/web.sh).
 bench-web: test-deps web
 	bash bench/web.sh $(WEB_DIR)/site
+
+# Gaps in the music, the picture's lead and the end's lateness with two busy
+# loops beside the demo (bench/audio_under_load.sh).
+bench-audio: test-deps build
+	bash bench/audio_under_load.sh $(BUILD_DIR)/glowtessera assets/soundtrack.mp3
 
 # Start-up time and peak memory against a bare SDL program (bench/startup.sh).
 bench-startup: test-deps

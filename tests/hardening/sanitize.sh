@@ -11,10 +11,8 @@ sanitizer_env
 
 # The SDL program's runs go without leak checks: X11, D-Bus, PulseAudio and the
 # GL driver leave blocks behind at exit.
-# The run under load judges timing, which the sanitizers' slowness would spoil;
-# the lost device's run goes through the same sound code.
 sdl_program_runs="^(end_to_end|lost_audio_device|audio_server_without_sink)"
-(cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page|^audio_under_load" --output-on-failure) &&
+(cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page" --output-on-failure) &&
   pass "unit tests" || fail "unit tests"
 no_reports "unit tests"
 (cd "$asan_tree" && without_leak_check nice ctest -j 2 -R "$sdl_program_runs" --output-on-failure) && pass "end to end" || fail "end to end"

@@ -24,11 +24,11 @@ std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket
 std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out);
 
 // An IPv4 socket for multicast: its hop limit, and the outgoing interface
-// when one is given (an IPv4 address).
-std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSocket& out);
+// when its address is given.
+std::string openUdpMulticastSender(int ttl, const std::string& outgoing, UdpSocket& out);
 
-// Joins an IPv4 group on the interface with that address.
-std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& interface);
+// Joins an IPv4 group on the interface with the local address given.
+std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& local);
 
 void closeUdp(UdpSocket& socket);
 

@@ -52,23 +52,23 @@ std::string openUdpListener(const std::string& address, std::uint16_t port, UdpS
   return {};
 }
 
-std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSocket& out) {
+std::string openUdpMulticastSender(int ttl, const std::string& outgoing, UdpSocket& out) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::string("no socket: ") + std::strerror(errno);
   out.handle = fd;
   const unsigned char hops = static_cast<unsigned char>(ttl);
   in_addr from{};
-  const bool chosen = !interface.empty() && inet_pton(AF_INET, interface.c_str(), &from) == 1;
+  const bool chosen = !outgoing.empty() && inet_pton(AF_INET, outgoing.c_str(), &from) == 1;
   if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &hops, sizeof hops) != 0 ||
       (chosen && setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &from, sizeof from) != 0))
-    return "cannot send multicast" + (chosen ? " from " + interface : std::string()) + ": " + std::strerror(errno);
+    return "cannot send multicast" + (chosen ? " from " + outgoing : std::string()) + ": " + std::strerror(errno);
   return {};
 }
 
-std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& interface) {
+std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& local) {
   ip_mreq request{};
   std::memcpy(&request.imr_multiaddr, group.data(), group.size());
-  if (inet_pton(AF_INET, interface.c_str(), &request.imr_interface) != 1) return "not an IPv4 address";
+  if (inet_pton(AF_INET, local.c_str(), &request.imr_interface) != 1) return "not an IPv4 address";
   if (setsockopt(static_cast<int>(socket.handle), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
     return std::strerror(errno);
   return {};

@@ -60,7 +60,7 @@ std::string openUdpListener(const std::string& address, std::uint16_t port, UdpS
   return {};
 }
 
-std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSocket& out) {
+std::string openUdpMulticastSender(int ttl, const std::string& outgoing, UdpSocket& out) {
   startWinsock();
   const SOCKET handle = socket(AF_INET, SOCK_DGRAM, 0);
   if (handle == INVALID_SOCKET) return "no socket: " + udpErrorText(WSAGetLastError());
@@ -69,18 +69,18 @@ std::string openUdpMulticastSender(int ttl, const std::string& interface, UdpSoc
   ioctlsocket(handle, FIONBIO, &nonBlocking);
   const DWORD hops = static_cast<DWORD>(ttl);
   in_addr from{};
-  const bool chosen = !interface.empty() && inet_pton(AF_INET, interface.c_str(), &from) == 1;
+  const bool chosen = !outgoing.empty() && inet_pton(AF_INET, outgoing.c_str(), &from) == 1;
   if (setsockopt(handle, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&hops), sizeof hops) != 0 ||
       (chosen && setsockopt(handle, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&from), sizeof from) != 0))
-    return "cannot send multicast" + (chosen ? " from " + interface : std::string()) + ": " +
+    return "cannot send multicast" + (chosen ? " from " + outgoing : std::string()) + ": " +
            udpErrorText(WSAGetLastError());
   return {};
 }
 
-std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& interface) {
+std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, const std::string& local) {
   ip_mreq request{};
   std::memcpy(&request.imr_multiaddr, group.data(), group.size());
-  if (inet_pton(AF_INET, interface.c_str(), &request.imr_interface) != 1) return "not an IPv4 address";
+  if (inet_pton(AF_INET, local.c_str(), &request.imr_interface) != 1) return "not an IPv4 address";
   if (setsockopt(handleOf(socket), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
                  sizeof request) != 0)
     return udpErrorText(WSAGetLastError());

@@ -149,7 +149,8 @@ new_root() {
   mnt -t sysfs -o ro sysfs "$root/sys"
   dev="$root/dev"
   mnt -t tmpfs -o mode=755,nosuid tmpfs "$dev"
-  for n in null zero full random urandom tty; do
+  mkdir "$dev/net"  # net/tun: the olad test makes a tap device in a network namespace of its own
+  for n in null zero full random urandom tty net/tun; do
     touch "$dev/$n"
     mnt --bind "/dev/$n" "$dev/$n"
   done

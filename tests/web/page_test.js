@@ -286,12 +286,7 @@ async function playInstrumented() {
   return page;
 }
 
-// Inside the fresh-machine check's root the browser has no sound server, and
-// this recording there has shown glitches that the host's run does not: it
-// runs on the host (the README's test command in CI) until that is understood.
-const inFreshRoot = process.env.GLOWTESSERA_FRESH_ROOT === '1';
-test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it',
-  { skip: inFreshRoot && 'no sound server in the fresh root' }, async () => {
+test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it', async () => {
   const page = await playInstrumented();
   await page.waitForTimeout(12000);  // past the joins at the 2nd and 10th second
   const result = await page.evaluate(async () => {
@@ -304,17 +299,21 @@ test('the music plays the soundtrack sample for sample across its pieces, and th
     const matches = (left, at) => left.every((value, i) => Math.abs(value - whole[at + i]) < 1e-6);
     let firstAt = 0;
     while (firstAt < 10 * rate && !matches(blocks[0].left, firstAt)) ++firstAt;
-    // From there on, what was heard is the soundtrack sample after sample,
-    // with silence only where the player waited for a piece; each block
-    // notes the soundtrack position reached after it.
+    // From there on, what was heard is the soundtrack sample after sample.
+    // The player waits for a piece only by ending a quantum early, so a block
+    // is the soundtrack up to where it matches and silence after that. Some
+    // browsers decode a piece a least step away from the whole file, so a
+    // sample counts as silence only past the last one that matches.
+    const close = (value, at) => Math.abs(value - whole[at]) < 1e-4;
     let at = firstAt;
     let worst = 0;
     for (const block of blocks) {
-      for (const value of block.left) {
-        if (value === 0 && whole[at] !== 0) continue;
-        worst = Math.max(worst, Math.abs(value - whole[at]));
-        ++at;
-      }
+      let played = 0;
+      while (played < block.left.length && close(block.left[played], at + played)) ++played;
+      const waited = block.left.slice(played).every((value) => value === 0);
+      const heard = waited ? played : block.left.length;
+      for (let i = 0; i < heard; ++i) worst = Math.max(worst, Math.abs(block.left[i] - whole[at + i]));
+      at += heard;
       block.reached = at;
     }
     const pieces = (await (await fetch('soundtrack/pieces.json')).json()).pieces;

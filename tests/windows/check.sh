@@ -6,13 +6,19 @@
 # - glowtessera-capture.exe --raw under Wine (a private prefix under WIN_DIR,
 #   made once) gives the same bytes as the native capture, for the whole run
 #   at 60 fps and for bars 40:47 at 144 fps;
+# - glowtessera-capture.exe --video under Wine with a stand-in ffmpeg.exe
+#   (ffmpeg_stand_in.c) against the native capture with its own stand-in:
+#   the same arguments but the output's name, the frames of --raw, as many
+#   bytes of soundtrack, the file where asked; no ffmpeg.exe, or one that
+#   fails, gives the message and status 1 and leaves no file;
 # - glowtessera.exe under Wine on a private Xvfb with SDL's disk audio: its
 #   console lines in order, the audio written, Escape ending it with
 #   "Exiting.." and status 0; a bad option gives the usage and status 2;
 # - glowtessera.exe --no-window --panel ddp://127.0.0.1:PORT under Wine
 #   reaching the native glowtessera-panel-view on loopback.
 set -uo pipefail
-source "$(dirname "$0")/../verdicts.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../verdicts.sh"
 
 # Run inside xvfb-run: start the demo, wait for the music, press Escape.
 play_and_escape() {
@@ -84,6 +90,53 @@ same_frames() {
     { fail "$label: native $native, Windows $windows"; tail -n 5 "$work/wine.err"; }
 }
 
+# Each capture with its own stand-in for ffmpeg, side by side.
+video_stand_ins() {
+  mkdir -p "$work/native-bin" "$work/windows-bin"
+  cp "$here/ffmpeg_stand_in.py" "$work/native-bin/ffmpeg"
+  x86_64-w64-mingw32-gcc-posix -O2 -o "$work/windows-bin/ffmpeg.exe" "$here/ffmpeg_stand_in.c"
+}
+
+# capture_video FOLDER FILE [VAR=VALUE...]: the Windows capture's --video
+# FILE, relative to FOLDER, with the stand-in on the PATH and the settings
+# given; its standard error in $work/video.err, its status returned.
+capture_video() {
+  local folder=$1 file=$2
+  shift 2
+  (cd "$folder" && env "$@" GLOWTESSERA_STAND_IN_REPORT="$(winepath -w "$work/windows.report")" \
+    timeout 120 wine "$package/glowtessera-capture.exe" --bars 40:41 --fps 24 --video "$file" 2>"$work/video.err")
+}
+
+check_video() {
+  video_stand_ins || { fail "the stand-in ffmpeg.exe does not build"; return; }
+  local on_path status
+  on_path=WINEPATH=$(winepath -w "$work/windows-bin")
+  GLOWTESSERA_STAND_IN_REPORT="$work/native.report" PATH="$work/native-bin:$PATH" \
+    "$native_capture" --bars 40:41 --fps 24 --video "$work/native.mkv" 2>/dev/null
+  "$native_capture" --bars 40:41 --fps 24 --raw "$work/frames.raw"
+  mkdir "$work/my clips" "$work/failed"
+  capture_video "$work" 'my clips\take 1.mkv' "$on_path"
+  status=$?
+  [ "$status" = 0 ] && [ -s "$work/frames.raw" ] && cmp -s "$work/my clips/take 1.mkv" "$work/frames.raw" &&
+    [ "$(ls -A "$work/my clips")" = "take 1.mkv" ] &&
+    pass "--video under Wine: the frames of --raw, in 'my clips\take 1.mkv' and nothing else there" ||
+    { fail "--video under Wine: status $status, $(ls -A "$work/my clips")"; tail -n 5 "$work/video.err"; }
+  grep -q "^audio [1-9]" "$work/native.report" && cmp -s "$work/native.report" "$work/windows.report" &&
+    pass "ffmpeg.exe got the native ffmpeg's arguments and $(tail -n1 "$work/native.report") bytes" ||
+    fail "ffmpeg.exe got: $(diff "$work/native.report" "$work/windows.report" 2>&1 | head -n 5)"
+
+  capture_video "$work/failed" none.mkv
+  status=$?
+  [ "$status" = 1 ] && grep -q "needs ffmpeg, and there is none in PATH" "$work/video.err" &&
+    [ -z "$(ls -A "$work/failed")" ] && pass "--video without ffmpeg.exe: the message, status 1, no file" ||
+    fail "--video without ffmpeg.exe: status $status, $(cat "$work/video.err") $(ls -A "$work/failed")"
+  capture_video "$work/failed" failed.mkv "$on_path" GLOWTESSERA_STAND_IN_EXIT=1
+  status=$?
+  [ "$status" = 1 ] && grep -q "ffmpeg failed (exit status 1)" "$work/video.err" && [ -z "$(ls -A "$work/failed")" ] &&
+    pass "ffmpeg.exe exiting with 1: the message, status 1, no file" ||
+    fail "ffmpeg.exe exiting with 1: status $status, $(cat "$work/video.err") $(ls -A "$work/failed")"
+}
+
 # The native viewer records 30 frames that the Windows demo sends it.
 check_panel() {
   local viewer port viewer_pid demo_pid
@@ -129,6 +182,7 @@ check_zip
 if [ -n "${package:-}" ]; then
   same_frames "whole run at 60 fps" --fps 60
   same_frames "bars 40:47 at 144 fps" --fps 144 --bars 40:47
+  check_video
   check_demo
 fi
 verdict

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The characters that end a folder's name in a path: "/", and on Windows "\\" too.
+extern const char* const folderSeparators;
+
 // Standard output, ready for binary frames.
 int standardOutputForBytes();
 

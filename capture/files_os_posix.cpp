@@ -18,6 +18,8 @@ mode_t processUmask() {
 
 }  // namespace
 
+const char* const folderSeparators = "/";
+
 int standardOutputForBytes() { return STDOUT_FILENO; }
 
 int openExistingForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }

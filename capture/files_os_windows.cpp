@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+const char* const folderSeparators = "/\\";
+
 int standardOutputForBytes() {
   _setmode(1, _O_BINARY);  // no line-end translation in the frames
   return 1;

@@ -31,6 +31,8 @@ class OutputFile {
   // The open file, for a child process that writes it.
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  // Where the bytes go until commit(): the temporary file, or path() itself.
+  const std::string& writtenPath() const { return direct() ? path_ : tempPath_; }
   // Standard output or a device: what is written is passed on at once.
   bool direct() const { return tempPath_.empty(); }
   void commit();

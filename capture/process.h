@@ -45,6 +45,10 @@ struct ChildFd {
   int parent;
 };
 
+// The name under which a child opens the file it is handed as childFd, the
+// one at path here: "/dev/fd/N" on POSIX; on Windows the path itself.
+std::string childFileName(int childFd, const std::string& path);
+
 // Starts program with args (args[0] included), no shell. The child's
 // standard output goes to /dev/null; standard error is shared.
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,

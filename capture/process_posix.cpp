@@ -67,6 +67,8 @@ std::string executableIn(const std::string& folder, const std::string& program) 
   return found ? candidate : std::string();
 }
 
+std::string childFileName(int childFd, const std::string&) { return "/dev/fd/" + std::to_string(childFd); }
+
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<ChildFd>& fds) {
   SpawnSetup setup;

@@ -8,9 +8,10 @@
 
 namespace {
 
-// The child's descriptors for the PCM pipe and for the output file. The
-// file is handed over open rather than by name, so the encoder writes into
-// our temporary file even if that name is removed while it runs.
+// The child's descriptors for the PCM pipe and for the output file. Where
+// the system can name a descriptor, the file is handed over open rather than
+// by name, so the encoder writes into our temporary file even if that name is
+// removed while it runs.
 constexpr int soundtrackFd = 3;
 constexpr int outputFd = 4;
 
@@ -43,7 +44,7 @@ std::string requireFfmpeg() {
 }
 
 std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int size, int sampleRate,
-                                         int channels) {
+                                         int channels, const std::string& output) {
   const std::string side = std::to_string(size);
   const std::string scale = "scale=" + side + ":" + side + ":flags=neighbor" +
                             (format == VideoFormat::Mp4 ? ":out_color_matrix=bt709" : "");
@@ -63,7 +64,7 @@ std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, 
       "-map", "0:v", "-map", "1:a", "-vf", scale});
   const std::vector<std::string> codecs = codecArguments(format);
   args.insert(args.end(), codecs.begin(), codecs.end());
-  args.push_back("/dev/fd/" + std::to_string(outputFd));
+  args.push_back(output);
   return args;
 }
 
@@ -74,7 +75,8 @@ VideoOutput::VideoOutput(const std::string& ffmpeg, const std::string& path, Vid
   Pipe video = makePipe();
   Pipe pcm = makePipe();
   const UniqueFd output = liftedDuplicate(file_.fd());
-  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, size, audio.sampleRate, audio.channels),
+  const std::string outputName = childFileName(outputFd, file_.writtenPath());
+  encoder_ = spawnProgram(ffmpeg, ffmpegArguments(format, fps, size, audio.sampleRate, audio.channels, outputName),
                           {{STDIN_FILENO, video.read.get()}, {soundtrackFd, pcm.read.get()}, {outputFd, output.get()}});
   video_ = std::move(video.write);
   soundtrack_ = std::make_unique<SoundtrackFeed>(std::move(audio), std::move(pcm.write));

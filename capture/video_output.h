@@ -18,9 +18,9 @@
 std::string requireFfmpeg();
 
 // ffmpeg's arguments: 16 x 16 frames on standard input, PCM on descriptor 3,
-// scaled to size x size with sharp squares, written to descriptor 4.
+// scaled to size x size with sharp squares, written to the file named output.
 std::vector<std::string> ffmpegArguments(VideoFormat format, std::uint32_t fps, int size, int sampleRate,
-                                         int channels);
+                                         int channels, const std::string& output);
 
 class VideoOutput final : public Output {
  public:

@@ -12,18 +12,13 @@ start_display 1280x720
 
 # check_fullscreen WHAT: a root-window shot of the grid filling the screen's height.
 check_fullscreen() {
-  local shot="$work/$1.png"
+  local shot="$work/$1.png" side cell spread bars colours
   import -window root "$shot" 2>/dev/null
-  convert "$shot" -crop 720x720+280+0 +repage "$work/grid.png"
-  local spread bars colours
-  spread=$(cell_spread "$work/grid.png" 45)
-  bars=$(convert "$shot" \( -clone 0 -crop 280x720+0+0 \) \( -clone 0 -crop 280x720+1000+0 \) -delete 0 +append \
-    -format "%[fx:maxima.r+maxima.g+maxima.b]" info:)
-  colours=$(convert "$work/grid.png" -format "%k" info:)
-  if [ "$spread" = 0 ] && [ "$bars" = 0 ] && [ "$colours" -gt 1 ]; then
+  read -r side cell spread bars colours < <(screen_grid "$shot" "$work/grid.png")
+  if [ "$side/$cell" = 720/45 ] && [ "$spread" = 0 ] && [ "$bars" = 0 ] && [ "$colours" -gt 1 ]; then
     pass "$1: 720 x 720 grid of 45-pixel cells between black bars"
   else
-    fail "$1: cell spread '$spread', bars '$bars', $colours colours"
+    fail "$1: grid $side with $cell-pixel cells, cell spread '$spread', bars '$bars', $colours colours"
   fi
   [ -n "${GLOWTESSERA_SHOT_DIR:-}" ] && cp "$shot" "$GLOWTESSERA_SHOT_DIR/"
 }

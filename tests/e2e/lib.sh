@@ -1,8 +1,9 @@
 # Shared by the end-to-end scripts: a virtual display, the demo started and
-# ended, its console lines, the squares it shows. Source it after setting
-# program (the demo to run).
+# ended, its console lines; grid.sh judges the squares it shows. Source it
+# after setting program (the demo to run).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../verdicts.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/grid.sh"
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
@@ -65,12 +66,4 @@ check_console() {
   else
     fail "$what: console lines were:"; cat "$work/out" "$work/err"
   fi
-}
-
-demo_window() { xdotool search --name '^glowtessera' | head -n1; }
-
-# cell_spread IMAGE CELL: 0 when every CELL x CELL square of IMAGE is one colour.
-cell_spread() {
-  convert "$1" -crop "$2x$2" +repage \
-    -format "%[fx:maxima.r-minima.r+maxima.g-minima.g+maxima.b-minima.b]\n" info: | sort -u
 }

@@ -3,7 +3,8 @@
 # sink, with two busy loops beside it: 40 s of what the sink plays, recorded
 # from 20 s in, has no gap of digital silence of 2 ms or more except where the
 # soundtrack itself is silent; the picture leads what is heard by less than
-# 40 ms; and the script ends on time, 239.9 s after "Playing demo...".
+# 40 ms (nor lags it by more); and the script ends on time, 239.9 s after
+# "Playing demo...".
 # A goal not yet met on a loaded 2-core machine, so a benchmark that says
 # where the run stands rather than a test. Takes about four minutes.
 set -u
@@ -26,7 +27,7 @@ ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw"
   { echo "FAIL: the soundtrack did not decode"; exit 1; }
 silent_runs "$work/soundtrack.raw" >"$work/own_silences"
 
-start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+PULSE_FLAGS=--log-level=info start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
 load_sink only >/dev/null || { echo "FAIL: no null sink"; exit 1; }
 busy_loops 2
 launch_demo
@@ -37,7 +38,11 @@ sleep 20
 record only
 recorded_from=$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')
 # How far what is heard lags what the stream has been given, the sink's own
-# latency included: the picture, drawn at what was given, leads by that much.
+# latency included. The program draws what was given less the latency it
+# asked the server for (PULSE_LATENCY_MSEC, the user's or its own), which the
+# server logs as the stream's requested tlength.
+asked=$(sed -n 's/.*Requested tlength=\([0-9.]*\) ms.*/\1/p' "$work/pulse.log" | tail -n1)
+[ -n "$asked" ] || fail "the server's log does not say what latency the demo asked for"
 until between "$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')" "$(awk -v r="$recorded_from" 'BEGIN { print r + 40 }')" 1000; do
   pactl list sink-inputs | awk '/Buffer Latency:/ { b = $3 } /Sink Latency:/ { s = $3 } END { print (b + s) / 1000 }'
   sleep 1
@@ -58,9 +63,18 @@ else
     "$work/dropouts"); the first (music second, ms): $(head -n5 "$work/dropouts" | tr '\n' ';')"
 fi
 
-lead=$(sort -n "$work/leads" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-between "$lead" 0 40 && pass "the picture leads the sound by ${lead} ms (median)" ||
-  fail "the picture leads the sound by '${lead}' ms (median of $(tr '\n' ' ' <"$work/leads"))"
+# The server takes a block of its sink's latency at a time and is refilled at
+# once: the readings fall from their top by up to a block until the next
+# hand-over, while the picture moves on from that hand-over by the time since.
+# So the picture leads by the top reading less what it takes off; the median
+# of the readings is that less about half a block.
+read -r top median < <(sort -n "$work/leads" | awk '{ v[NR] = $1 } END { print v[NR], v[int((NR + 1) / 2)] }')
+lead=$(awk -v t="$top" -v a="${asked:-0}" 'BEGIN { printf "%.1f", t - a }')
+if between "$lead" -40 40; then
+  pass "the picture leads the sound by ${lead} ms (server latency ${top} ms at the top, ${median} ms median, less the ${asked} ms taken off)"
+else
+  fail "the picture leads the sound by '${lead}' ms (readings $(tr '\n' ' ' <"$work/leads"), less '${asked}' ms)"
+fi
 
 stop_busy_loops
 await_exiting

@@ -9,3 +9,7 @@ void raiseThisThreadPriority();
 // How much of our sound the sound server should hold, for streams opened
 // from now on; a value the user set stays.
 void setSoundServerLatency(int milliseconds);
+
+// The latency in milliseconds that the sound server was asked for, by the
+// user or by setSoundServerLatency; 0 when none is in force.
+int soundServerLatency();

@@ -25,3 +25,14 @@ void raiseThisThreadPriority() {
 void setSoundServerLatency(int milliseconds) {
   setenv("PULSE_LATENCY_MSEC", std::to_string(milliseconds).c_str(), 0);
 }
+
+// PulseAudio takes a whole positive number (as strtoul reads it with base 0)
+// and ignores anything else.
+int soundServerLatency() {
+  const char* text = std::getenv("PULSE_LATENCY_MSEC");
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  char* end = nullptr;
+  const unsigned long milliseconds = std::strtoul(text, &end, 0);
+  if (*end != '\0' || milliseconds > 10000000) return 0;
+  return static_cast<int>(milliseconds);
+}

@@ -7,3 +7,4 @@ void raiseThisThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PR
 
 // Windows' audio engine keeps its own buffer; there is no server to ask.
 void setSoundServerLatency(int) {}
+int soundServerLatency() { return 0; }

@@ -1,6 +1,7 @@
 // glowtessera: the audio device that plays the soundtrack and drives the clock.
 #include <SDL.h>
 
+#include <cstring>
 #include <iostream>
 
 #include "playback/audio.h"
@@ -15,10 +16,23 @@ SDL_AudioSpec spec{};
 SDL_AudioDeviceID adev = 0;
 constexpr Uint16 audioBuffer = 256;
 // What the sound server may hold of ours beyond the 256 frames being made
-// (PulseAudio's target latency): room for a loaded machine to be late now and
-// then without a gap, while the picture, drawn at what was handed over, leads
-// what is heard by less than 40 ms.
-constexpr int serverLatencyMs = 30;
+// (PulseAudio's target latency). PulseAudio gives about half of it, less 40 ms,
+// to its sink, which takes that much at a time; a server thread kept from its
+// CPU for less than that block (a loaded machine: 150 ms now and then) plays
+// on without a gap. The picture follows what is heard, that much behind what
+// was handed over.
+constexpr int serverLatencyMs = 400;
+
+// How far what is heard lags what the callback hands over: the latency the
+// server was asked for, and the buffer being made. Only PulseAudio is asked;
+// other drivers play what they are given at once, as far as the clock goes.
+std::uint64_t heardLatencyFrames() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver == nullptr || std::strcmp(driver, "pulseaudio") != 0) return 0;
+  const int milliseconds = soundServerLatency();
+  if (milliseconds <= 0) return 0;
+  return static_cast<std::uint64_t>(milliseconds) * static_cast<std::uint64_t>(spec.freq) / 1000 + spec.samples;
+}
 
 // The device's thread asks once to run before ordinary programs, so that a
 // busy machine does not keep it from handing over the next block.
@@ -59,6 +73,7 @@ void initAudio() {
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
   setSoundServerLatency(serverLatencyMs);
   if (!device.open()) failWithSdlError();
+  audioClock.setLatency(heardLatencyFrames());
 }
 
 void startAudio() { audioClock.start(); }

@@ -22,7 +22,36 @@ struct PlaybackData {
 PlaybackData& pcm = *new PlaybackData;
 
 std::int64_t offset = 0;
+std::uint64_t wraps = 0;  // how often playback ran off the end; seeks leave it
 std::int64_t bytesPerFrame = 4;
+
+// The last hand-over, written by whichever thread moves playback (one at a
+// time) and read by the frame loop: a sequence count, odd while writing, lets
+// the reader take both halves from one hand-over without a lock.
+std::atomic<std::uint32_t> handOverSequence{0};
+std::atomic<std::uint64_t> handOverFrames{0};
+std::atomic<std::int64_t> handOverTicks{0};
+
+// The soundtrack's length in sample frames, once it is known to be complete.
+std::uint64_t soundtrackFrames() {
+  if (!pcm.complete.load(std::memory_order_acquire)) return 0;
+  return pcm.ready.load(std::memory_order_acquire) / static_cast<std::uint64_t>(bytesPerFrame);
+}
+
+std::uint64_t handedFrames() {
+  return wraps * soundtrackFrames() + static_cast<std::uint64_t>(offset / bytesPerFrame);
+}
+
+void recordHandOver() {
+  const std::uint64_t frames = handedFrames();
+  const std::int64_t ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::uint32_t sequence = handOverSequence.load(std::memory_order_relaxed);
+  handOverSequence.store(sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  handOverFrames.store(frames, std::memory_order_relaxed);
+  handOverTicks.store(ticks, std::memory_order_relaxed);
+  handOverSequence.store(sequence + 2, std::memory_order_release);
+}
 
 void publish(std::size_t ready, bool complete) {
   {
@@ -49,6 +78,7 @@ void restartPlaybackData() {
   pcm.ready.store(0);
   pcm.complete.store(false);
   offset = 0;
+  wraps = 0;
 }
 
 void reservePlaybackData(std::size_t capacity) {
@@ -87,7 +117,7 @@ void OnAudioPlayback(void*, std::uint8_t* stream, int length) {
   const auto wrapAtTheEnd = [complete, ready] {
     if (!complete || offset != ready) return;
     offset = 0;
-    playbackWraps.fetch_add(1, std::memory_order_relaxed);
+    ++wraps;
   };
   wrapAtTheEnd();
   std::int64_t done = 0;
@@ -98,9 +128,36 @@ void OnAudioPlayback(void*, std::uint8_t* stream, int length) {
     offset += piece;
     wrapAtTheEnd();
   }
-  // Past what is decoded (never, in practice): silence, and the clock holds.
+  // Past what is decoded (never, in practice): silence, and the position holds.
   std::memset(stream + done, 0, static_cast<std::size_t>(length - done));
-  samplePos.store(static_cast<std::uint32_t>(offset / bytesPerFrame), std::memory_order_relaxed);
+  recordHandOver();
+}
+
+HandOver lastHandOver() {
+  for (;;) {
+    const std::uint32_t before = handOverSequence.load(std::memory_order_acquire);
+    const std::uint64_t frames = handOverFrames.load(std::memory_order_relaxed);
+    const std::int64_t ticks = handOverTicks.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (before % 2 == 0 && handOverSequence.load(std::memory_order_relaxed) == before)
+      return {frames, std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks))};
+  }
+}
+
+void publishPosition(std::uint64_t frames) {
+  const std::uint64_t length = soundtrackFrames();
+  const std::uint64_t position = length == 0 ? frames : frames % length;
+  samplePos.store(static_cast<std::uint32_t>(position), std::memory_order_relaxed);
+  playbackWraps.store(static_cast<std::uint32_t>(length == 0 ? 0 : frames / length), std::memory_order_relaxed);
+}
+
+void setPlaybackFrames(std::uint64_t frames) {
+  const std::uint64_t length = soundtrackFrames();
+  wraps = length == 0 ? 0 : frames / length;
+  const std::uint64_t position = length == 0 ? frames : frames % length;
+  offset = std::min(static_cast<std::int64_t>(position) * bytesPerFrame,
+                    static_cast<std::int64_t>(pcm.ready.load(std::memory_order_acquire)));
+  recordHandOver();
 }
 
 std::uint32_t seekTarget(std::uint32_t samples) {
@@ -111,6 +168,7 @@ std::uint32_t seekTarget(std::uint32_t samples) {
 
 void setPlaybackPosition(std::uint32_t samples) {
   offset = static_cast<std::int64_t>(seekTarget(samples)) * bytesPerFrame;
+  recordHandOver();
 }
 
 std::int64_t playbackOffset() { return offset; }
@@ -121,7 +179,8 @@ void skipPlayback(std::uint64_t frames) {
   const auto frameBytes = static_cast<std::uint64_t>(bytesPerFrame);
   const std::uint64_t bytes = frames % (size / frameBytes) * frameBytes;
   const std::uint64_t moved = static_cast<std::uint64_t>(offset) + bytes;
-  if (moved >= size || frames >= size / frameBytes) playbackWraps.fetch_add(1, std::memory_order_relaxed);
+  if (moved >= size || frames >= size / frameBytes) ++wraps;
   offset = static_cast<std::int64_t>(moved % size);
-  samplePos.store(static_cast<std::uint32_t>(offset / bytesPerFrame), std::memory_order_relaxed);
+  recordHandOver();
+  publishPosition(handedFrames());
 }

@@ -3,11 +3,13 @@
 // The PCM is filled by a decoder thread (soundtrack_decode) into one buffer
 // reserved once, and playback may begin before it is all there: the decoder
 // runs hundreds of times faster than the music. The device callback only
-// copies the bytes decoded so far and publishes where it is; that position,
-// samplePos, is the demo's clock.
+// copies the bytes decoded so far and records how far it has handed over, and
+// when; the front end makes the demo's clock, samplePos, from that
+// (AudioClock, HeardPosition).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,9 +36,27 @@ std::size_t decodedPlaybackBytes();
 void setPlaybackFormat(int bitsPerSample, int channels);
 
 // The device callback's work: fills stream with the next decoded bytes,
-// wrapping at the end of the soundtrack once it is all decoded, then publishes
-// samplePos. Past what is decoded so far it plays silence and the clock holds.
+// wrapping at the end of the soundtrack once it is all decoded, then records
+// the hand-over. Past what is decoded so far it plays silence and the
+// position holds.
 void OnAudioPlayback(void* userdata, std::uint8_t* stream, int length);
+
+// How far playback has handed the music over: sample frames counted on across
+// the soundtrack's end (so many lengths for the wraps, plus where it stands),
+// and when. Seeks and skips set it too. Safe to read from any thread.
+struct HandOver {
+  std::uint64_t frames = 0;
+  std::chrono::steady_clock::time_point at{};
+};
+HandOver lastHandOver();
+
+// Publishes a position counted as HandOver's frames as samplePos and
+// playbackWraps.
+void publishPosition(std::uint64_t frames);
+
+// Moves playback to a position counted as HandOver's frames, without waiting
+// for the decoder. Call only while no callback runs.
+void setPlaybackFrames(std::uint64_t frames);
 
 // The position a seek really lands on: samples, or 0 when at or past the end.
 // Waits until that position is decoded, or the whole soundtrack is.
@@ -50,7 +70,7 @@ void setPlaybackPosition(std::uint32_t samples);
 std::int64_t playbackOffset();
 
 // Moves playback on by a number of sample frames without playing them,
-// wrapping at the end as the callback does, and publishes samplePos: the
-// clock while no device plays. Call only while no device is open; waits until
+// wrapping at the end as the callback does, and publishes samplePos and
+// playbackWraps: the clock while no device plays. Call only while no device is open; waits until
 // the whole soundtrack is decoded.
 void skipPlayback(std::uint64_t frames);

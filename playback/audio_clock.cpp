@@ -10,15 +10,6 @@
 
 namespace {
 
-// Whole sample frames in a stretch of time, without overflow however long.
-std::uint64_t framesIn(std::chrono::steady_clock::duration elapsed) {
-  using std::chrono::nanoseconds;
-  constexpr std::int64_t second = 1000000000;
-  const std::int64_t ns = std::chrono::duration_cast<nanoseconds>(elapsed).count();
-  if (ns <= 0) return 0;
-  return static_cast<std::uint64_t>(ns / second * sampleRate + ns % second * sampleRate / second);
-}
-
 // Where the music stands, as m:ss.hh, for the lines that report a loss.
 std::string musicTime() {
   const std::uint64_t hundredths = std::uint64_t{samplePos.load(std::memory_order_relaxed)} * 100 / sampleRate;
@@ -32,22 +23,30 @@ std::string musicTime() {
 
 AudioClock::AudioClock(AudioDevice& device, std::ostream& log) : device_(device), log_(log) {}
 
-void AudioClock::start() { device_.pause(false); }
+void AudioClock::start() {
+  restartHeard();
+  device_.pause(false);
+}
 
 void AudioClock::seek(std::uint32_t samples, Clock::time_point now) {
   if (silent_) {
     setPlaybackPosition(samples);
     restartSilentClock(now);
+    publishPosition(lastHandOver().frames);
     return;
   }
   device_.pause(true);
   setPlaybackPosition(samples);
+  restartHeard();
   device_.pause(false);
 }
 
 void AudioClock::deviceLost(Clock::time_point now) {
   if (silent_) return;
+  const std::uint64_t heard = heardAt(now);
   device_.close();  // from here on only this thread moves playback
+  setPlaybackFrames(heard);
+  publishPosition(heard);
   if (reopen()) {
     log_ << "Audio device lost at " << musicTime() << ": reopened the default output, the music goes on" << std::endl;
     return;
@@ -60,7 +59,10 @@ void AudioClock::deviceLost(Clock::time_point now) {
 }
 
 void AudioClock::update(Clock::time_point now) {
-  if (!silent_) return;
+  if (!silent_) {
+    publishPosition(heardAt(now));
+    return;
+  }
   followSilentClock(now);
   if (now < nextAttempt_) return;
   nextAttempt_ = now + retryInterval;
@@ -69,8 +71,22 @@ void AudioClock::update(Clock::time_point now) {
   log_ << "Audio device back at " << musicTime() << ": the music goes on" << std::endl;
 }
 
+std::uint64_t AudioClock::heardAt(Clock::time_point now) {
+  const HandOver last = lastHandOver();
+  return heard_.at(last.frames, last.at, now);
+}
+
+// Playback goes on from where it stands, heard only once the server has
+// played what it holds then.
+void AudioClock::restartHeard() {
+  const std::uint64_t handed = lastHandOver().frames;
+  heard_.restart(handed);
+  publishPosition(handed);
+}
+
 bool AudioClock::reopen() {
   if (!device_.open()) return false;
+  restartHeard();
   device_.pause(false);  // plays on from wherever playback stands
   return true;
 }

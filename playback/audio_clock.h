@@ -1,17 +1,22 @@
 // glowtessera: the playback clock that outlives its audio device.
 //
-// The device callback is the clock. When the output device goes away (a
+// The device callback is the clock: what it hands over, as it is heard
+// (HeardPosition), published once a frame. When the output device goes away (a
 // headset unplugged, the sound server's sink removed) the front end reports it
 // here: the device is closed and the default output opened again. While none
 // can be opened, playback goes on without sound from the same sample frame,
 // paced by the monotonic clock, so the picture keeps its true pace and the
 // script ends on time; the device is tried again every second, and once one
 // opens the music resumes from where the silent clock has got to, in step.
+// A lost device takes with it what it held but had not played: the silence,
+// or the new device, goes on from what was heard.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+
+#include "playback/heard_position.h"
 
 // The front end's audio output device.
 class AudioDevice {
@@ -33,13 +38,19 @@ class AudioClock {
   // The device is open and paused; what happens to it is told to log.
   AudioClock(AudioDevice& device, std::ostream& log);
 
+  // What the sound server holds beyond what the callback hands over, in
+  // sample frames: the picture is that much behind the hand-overs. 0 for a
+  // device that plays at once.
+  void setLatency(std::uint64_t frames) { heard_.setLatency(frames); }
+
   void start();
   // Moves playback to a sample frame (0 at or past the end of the music).
   void seek(std::uint32_t samples, Clock::time_point now);
   // The device has stopped playing for good.
   void deviceLost(Clock::time_point now);
-  // Once a frame: without a device, moves playback on by the time that has
-  // passed and publishes samplePos, and now and then tries the device again.
+  // Once a frame: publishes samplePos and playbackWraps where the music is
+  // heard; without a device, moves playback on by the time that has passed,
+  // and now and then tries the device again.
   void update(Clock::time_point now);
 
   bool silent() const { return silent_; }
@@ -47,11 +58,14 @@ class AudioClock {
  private:
   AudioDevice& device_;
   std::ostream& log_;
+  HeardPosition heard_;
   bool silent_ = false;
   Clock::time_point silentSince_{};
   std::uint64_t silentFrames_ = 0;  // how far the silent clock has moved playback since then
   Clock::time_point nextAttempt_{};
 
+  std::uint64_t heardAt(Clock::time_point now);
+  void restartHeard();
   bool reopen();
   void restartSilentClock(Clock::time_point now);
   void followSilentClock(Clock::time_point now);

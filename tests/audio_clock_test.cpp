@@ -74,6 +74,7 @@ TEST_F(LostDevice, ReopenedAtOnceGoesOnFromTheSamePosition) {
   EXPECT_EQ(samplePos.load(), 100000u);
   EXPECT_EQ(device.calls, "close open play ");
   callback();
+  clock.update(at(5016));
   EXPECT_EQ(samplePos.load(), 100256u);
 }
 
@@ -112,6 +113,7 @@ TEST_F(LostDevice, WithoutADeviceTheClockKeepsTruePaceAndTheMusicComesBackInStep
   clock.update(at(3000));
   EXPECT_EQ(samplePos.load(), lostAt + 88200);
   callback();
+  clock.update(at(3016));
   EXPECT_EQ(samplePos.load(), lostAt + 88200 + 256);
 }
 
@@ -157,6 +159,82 @@ TEST_F(LostDevice, SilentClockWrapsAtTheEndAndDoesNotDriftOverAWholeRun) {
   }
   const std::uint64_t expected = (1000u + static_cast<std::uint64_t>(us) * 44100u / 1'000'000u) % 1024u;
   EXPECT_EQ(samplePos.load(), expected);
+}
+
+// The same clock behind a sound server that holds 100 ms of what it is
+// handed: the picture gets what is heard.
+class HeardClock : public LostDevice {
+ protected:
+  void SetUp() override {
+    LostDevice::SetUp();
+    clock.setLatency(4410);
+  }
+  // So long after the last callback, on the clock it was timed with.
+  static Clock::time_point afterHandOver(std::int64_t ms) { return lastHandOver().at + milliseconds(ms); }
+};
+
+TEST_F(HeardClock, WrapsAreSeenWhenHeard) {
+  usePlaybackData(std::vector<std::uint8_t>(4096));  // 1024 sample frames
+  clock.setLatency(512);
+  setPlaybackPosition(900);
+  clock.start();
+  callback();  // hands over up to 1156, across the end
+  struct Step {
+    std::int64_t ms;
+    std::uint32_t position;
+    std::uint32_t wraps;
+  };
+  const Step steps[] = {{0, 900, 0}, {6, 908, 0}, {10, 61, 1}, {50, 132, 1}};
+  const Clock::time_point handedAt = lastHandOver().at;
+  for (const Step& step : steps) {
+    clock.update(handedAt + milliseconds(step.ms));
+    EXPECT_EQ(samplePos.load(), step.position) << step.ms << " ms";
+    EXPECT_EQ(playbackWraps.load(), step.wraps) << step.ms << " ms";
+  }
+}
+
+TEST_F(HeardClock, ASeekShowsWhereItLandedUntilTheMusicFromThereIsHeard) {
+  setPlaybackPosition(200000);
+  clock.start();
+  for (int i = 0; i < 10; ++i) callback();
+  clock.seek(50000, afterHandOver(0));
+  EXPECT_EQ(samplePos.load(), 50000u);
+  for (int i = 0; i < 4; ++i) callback();  // 1024 frames, behind what the server still holds
+  clock.update(afterHandOver(10));
+  EXPECT_EQ(samplePos.load(), 50000u);
+  clock.update(afterHandOver(80));
+  EXPECT_EQ(samplePos.load(), 50000u + 1024u - 4410u + 3528u);
+}
+
+TEST_F(HeardClock, ALostDeviceTakesWhatItHeldAndTheSilenceGoesOnFromWhatWasHeard) {
+  setPlaybackPosition(100000);
+  clock.start();
+  for (int i = 0; i < 20; ++i) callback();  // 5120 frames, more than the server holds
+  const Clock::time_point handedAt = lastHandOver().at;
+  clock.update(handedAt + milliseconds(50));
+  const std::uint32_t heard = 100000 + 5120 - 4410 + 2205;
+  EXPECT_EQ(samplePos.load(), heard);
+
+  device.opens = {false, true};
+  clock.deviceLost(handedAt + milliseconds(50));
+  EXPECT_EQ(samplePos.load(), heard);
+  EXPECT_EQ(playbackOffset(), std::int64_t{heard} * 4);  // what was held and not heard plays again
+  EXPECT_NE(log.str().find("lost at 0:02.33:"), std::string::npos) << log.str();
+  clock.update(handedAt + milliseconds(550));
+  EXPECT_EQ(samplePos.load(), heard + 22050);
+  clock.update(handedAt + milliseconds(1050));
+  EXPECT_FALSE(clock.silent());
+  EXPECT_NE(log.str().find("back at 0:03.33:"), std::string::npos) << log.str();
+  const std::uint32_t back = heard + 44100;
+  EXPECT_EQ(samplePos.load(), back);
+  clock.update(handedAt + milliseconds(2000));  // the new device has had nothing yet
+  EXPECT_EQ(samplePos.load(), back);
+
+  for (int i = 0; i < 17; ++i) callback();  // 4352 frames: less than the new server holds
+  clock.update(afterHandOver(0));
+  EXPECT_EQ(samplePos.load(), back);
+  clock.update(afterHandOver(10));
+  EXPECT_EQ(samplePos.load(), back + 4352 - 4410 + 441);
 }
 
 }  // namespace

@@ -30,10 +30,16 @@ class Playback : public ::testing::Test {
   void TearDown() override { setPlaybackFormat(16, 2); }
 };
 
-TEST_F(Playback, FirstCallbackPublishesOneBuffer) {
+// Sample frames handed over so far, counted on across the end.
+std::uint64_t handed() { return lastHandOver().frames; }
+
+TEST_F(Playback, FirstCallbackHandsOverOneBuffer) {
   std::vector<std::uint8_t> stream(1024);
+  const auto before = std::chrono::steady_clock::now();
   OnAudioPlayback(nullptr, stream.data(), 1024);
-  EXPECT_EQ(samplePos.load(), 256u);
+  EXPECT_EQ(handed(), 256u);
+  EXPECT_GE(lastHandOver().at, before);
+  EXPECT_LE(lastHandOver().at, std::chrono::steady_clock::now());
   EXPECT_EQ(stream[0], 0);
   EXPECT_EQ(stream[1023], static_cast<std::uint8_t>(1023));
 }
@@ -41,13 +47,11 @@ TEST_F(Playback, FirstCallbackPublishesOneBuffer) {
 TEST_F(Playback, CallbackWrapsAcrossTheEnd) {
   setPlaybackPosition(900);  // byte 3600 of 4096
   std::vector<std::uint8_t> stream(1024);
-  const std::uint32_t wraps = playbackWraps.load();
   OnAudioPlayback(nullptr, stream.data(), 1024);
-  EXPECT_EQ(playbackWraps.load(), wraps + 1);
   for (std::size_t i = 0; i < 496; ++i) ASSERT_EQ(stream[i], static_cast<std::uint8_t>(3600 + i));
   for (std::size_t i = 496; i < 1024; ++i) ASSERT_EQ(stream[i], static_cast<std::uint8_t>(i - 496));
   EXPECT_EQ(playbackOffset(), 528);
-  EXPECT_EQ(samplePos.load(), 528u / 4);
+  EXPECT_EQ(handed(), 1024u + 528u / 4);  // once round, and where it stands
 }
 
 TEST_F(Playback, SeekAtOrPastTheEndRestarts) {
@@ -56,13 +60,29 @@ TEST_F(Playback, SeekAtOrPastTheEndRestarts) {
     std::int64_t offset;
   };
   const Case cases[] = {{0, 0}, {1, 4}, {1023, 4092}, {1024, 0}, {5000, 0}, {0xFFFFFFFF, 0}};
-  const std::uint32_t wraps = playbackWraps.load();
   for (const Case& c : cases) {
     setPlaybackPosition(c.samples);
     EXPECT_EQ(playbackOffset(), c.offset) << c.samples;
     EXPECT_EQ(seekTarget(c.samples) * 4, static_cast<std::uint32_t>(c.offset)) << c.samples;
+    EXPECT_EQ(handed(), static_cast<std::uint64_t>(c.offset / 4)) << c.samples;  // a seek to the start is no wrap
   }
-  EXPECT_EQ(playbackWraps.load(), wraps);  // a seek to the start is no wrap
+}
+
+TEST_F(Playback, PositionsCountedOnAcrossTheEndAreSplitIntoWrapsAndPlace) {
+  struct Case {
+    std::uint64_t frames;
+    std::uint32_t position;
+    std::uint32_t wraps;
+  };
+  const Case cases[] = {{0, 0, 0}, {1023, 1023, 0}, {1024, 0, 1}, {5000, 904, 4}};
+  for (const Case& c : cases) {
+    publishPosition(c.frames);
+    EXPECT_EQ(samplePos.load(), c.position) << c.frames;
+    EXPECT_EQ(playbackWraps.load(), c.wraps) << c.frames;
+    setPlaybackFrames(c.frames);
+    EXPECT_EQ(playbackOffset(), std::int64_t{c.position} * 4) << c.frames;
+    EXPECT_EQ(handed(), c.frames) << c.frames;
+  }
 }
 
 TEST_F(Playback, MonoCountsTwoBytesPerFrame) {
@@ -71,7 +91,7 @@ TEST_F(Playback, MonoCountsTwoBytesPerFrame) {
   EXPECT_EQ(playbackOffset(), 200);
   std::vector<std::uint8_t> stream(512);
   OnAudioPlayback(nullptr, stream.data(), 512);
-  EXPECT_EQ(samplePos.load(), 356u);
+  EXPECT_EQ(handed(), 356u);
 }
 
 // A decoder that hands over the counting PCM piece by piece, as the test says.
@@ -98,25 +118,28 @@ TEST_F(SlowDecoder, CallbackPlaysSilenceAndHoldsTheClockPastTheDecodedEnd) {
   OnAudioPlayback(nullptr, stream.data(), 1024);
   EXPECT_EQ(stream[999], static_cast<std::uint8_t>(999));
   for (std::size_t i = 1000; i < 1024; ++i) ASSERT_EQ(stream[i], 0) << i;
-  EXPECT_EQ(samplePos.load(), 250u);
+  EXPECT_EQ(handed(), 250u);
 
   std::fill(stream.begin(), stream.end(), 0xEE);
   OnAudioPlayback(nullptr, stream.data(), 1024);
   EXPECT_EQ(std::count(stream.begin(), stream.end(), 0), 1024);
-  EXPECT_EQ(samplePos.load(), 250u);
+  EXPECT_EQ(handed(), 250u);
 
   decodeUpTo(4096);  // all there, but not yet known to be the end: no wrap
   setPlaybackPosition(900);
   OnAudioPlayback(nullptr, stream.data(), 1024);
   EXPECT_EQ(stream[495], static_cast<std::uint8_t>(4095));
   EXPECT_EQ(stream[496], 0);
-  EXPECT_EQ(samplePos.load(), 1024u);
+  EXPECT_EQ(handed(), 1024u);
 
   finishPlaybackData();  // now the end is known: playback goes on from the start
   OnAudioPlayback(nullptr, stream.data(), 1024);
   EXPECT_EQ(stream[0], 0);
   EXPECT_EQ(stream[1023], static_cast<std::uint8_t>(1023));
+  EXPECT_EQ(handed(), 1024u + 256u);
+  publishPosition(handed());
   EXPECT_EQ(samplePos.load(), 256u);
+  EXPECT_EQ(playbackWraps.load(), 1u);
 }
 
 TEST_F(SlowDecoder, SeekIntoUndecodedPcmWaitsAndLandsExactly) {

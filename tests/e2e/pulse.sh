@@ -25,6 +25,7 @@ between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi
 # A daemon only this test talks to: its own runtime directory and socket, no
 # autospawn, no D-Bus, no modules but the protocol (no fallback sink appears
 # when the last one goes). Root is allowed to run it as a user daemon.
+# PULSE_FLAGS adds to its command line (a log level, say).
 start_pulse() {
   export HOME="$work" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/pulse.sock"
   export PULSE_CLIENTCONFIG="$work/client.conf"
@@ -32,7 +33,7 @@ start_pulse() {
   echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
   echo "load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" >"$work/default.pa"
   pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    -n -F "$work/default.pa" --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
+    -n ${PULSE_FLAGS:-} -F "$work/default.pa" --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
   pulse_pid=$!
   for _ in $(seq 100); do
     pactl info >/dev/null 2>&1 && return 0

@@ -128,7 +128,8 @@ for sender in capture program; do
     SDL_AUDIODRIVER=dummy "$program" --no-window --panel "e131://127.0.0.1:$port" >/dev/null 2>"$work/sender.err" &
   fi
   sender_pid=$!
-  for _ in $(seq 50); do [ "$(frames_in "$work/end.raw")" -ge 10 ] && break; sleep 0.1; done
+  # Up to 20 s for the first frames: a sanitizer build on a loaded machine starts slowly.
+  for _ in $(seq 200); do [ "$(frames_in "$work/end.raw")" -ge 10 ] && break; sleep 0.1; done
   kill -TERM "$sender_pid"
   wait "$sender_pid"
   stop_viewer

@@ -38,6 +38,18 @@ std::uint64_t soundtrackFrames() {
   return pcm.ready.load(std::memory_order_acquire) / static_cast<std::uint64_t>(bytesPerFrame);
 }
 
+// A count of frames across the soundtrack's end, as whole runs through it and
+// where in it; all one run while its length is not known yet.
+struct Place {
+  std::uint64_t wraps;
+  std::uint64_t position;
+};
+Place placeOf(std::uint64_t frames) {
+  const std::uint64_t length = soundtrackFrames();
+  if (length == 0) return {0, frames};
+  return {frames / length, frames % length};
+}
+
 std::uint64_t handedFrames() {
   return wraps * soundtrackFrames() + static_cast<std::uint64_t>(offset / bytesPerFrame);
 }
@@ -145,17 +157,15 @@ HandOver lastHandOver() {
 }
 
 void publishPosition(std::uint64_t frames) {
-  const std::uint64_t length = soundtrackFrames();
-  const std::uint64_t position = length == 0 ? frames : frames % length;
-  samplePos.store(static_cast<std::uint32_t>(position), std::memory_order_relaxed);
-  playbackWraps.store(static_cast<std::uint32_t>(length == 0 ? 0 : frames / length), std::memory_order_relaxed);
+  const Place place = placeOf(frames);
+  samplePos.store(static_cast<std::uint32_t>(place.position), std::memory_order_relaxed);
+  playbackWraps.store(static_cast<std::uint32_t>(place.wraps), std::memory_order_relaxed);
 }
 
 void setPlaybackFrames(std::uint64_t frames) {
-  const std::uint64_t length = soundtrackFrames();
-  wraps = length == 0 ? 0 : frames / length;
-  const std::uint64_t position = length == 0 ? frames : frames % length;
-  offset = std::min(static_cast<std::int64_t>(position) * bytesPerFrame,
+  const Place place = placeOf(frames);
+  wraps = place.wraps;
+  offset = std::min(static_cast<std::int64_t>(place.position) * bytesPerFrame,
                     static_cast<std::int64_t>(pcm.ready.load(std::memory_order_acquire)));
   recordHandOver();
 }

@@ -71,6 +71,6 @@ std::int64_t playbackOffset();
 
 // Moves playback on by a number of sample frames without playing them,
 // wrapping at the end as the callback does, and publishes samplePos and
-// playbackWraps: the clock while no device plays. Call only while no device is open; waits until
-// the whole soundtrack is decoded.
+// playbackWraps: the clock while no device plays. Call only while no device
+// is open; waits until the whole soundtrack is decoded.
 void skipPlayback(std::uint64_t frames);

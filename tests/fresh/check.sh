@@ -262,7 +262,7 @@ package_step() {
 }
 
 test_command_step() {
-  in_root_wait src "export GLOWTESSERA_FRESH_ROOT=1 && cd /root/glowtessera && $test_command" >"$work/test.log" 2>&1 ||
+  in_root_wait src "cd /root/glowtessera && $test_command" >"$work/test.log" 2>&1 ||
     { tail -n 60 "$work/test.log" >&2; die "the test command failed (log: $work/test.log)"; }
   grep -E "tests passed|Total Test" "$work/test.log" | tail -n 2 >&2 || true
 }

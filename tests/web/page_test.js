@@ -286,43 +286,35 @@ async function playInstrumented() {
   return page;
 }
 
-// Inside the fresh-machine check's root, whose Chromium is an older one, this
-// recording still differs from the soundtrack in the full test run, though it
-// passed there alone: it runs on the host (the README's test command in CI)
-// until that is understood.
-const inFreshRoot = process.env.GLOWTESSERA_FRESH_ROOT === '1';
-test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it',
-  { skip: inFreshRoot && 'the fresh root\'s older Chromium' }, async () => {
+test('the music plays the soundtrack sample for sample across its pieces, and the frames follow it', async () => {
   const page = await playInstrumented();
   await page.waitForTimeout(12000);  // past the joins at the 2nd and 10th second
   const result = await page.evaluate(async () => {
     const rate = 44100;
     const response = await fetch('/whole.mp3');
     const whole = (await new OfflineAudioContext(2, 1, rate).decodeAudioData(await response.arrayBuffer())).getChannelData(0);
-    // Before the music the output is silence.
-    const blocks = window.recorded.filter(({ left }) => left.some((value) => value !== 0));
-    // Where the first block heard is in the whole soundtrack.
-    const matches = (left, at) => left.every((value, i) => Math.abs(value - whole[at + i]) < 1e-6);
-    let firstAt = 0;
-    while (firstAt < 10 * rate && !matches(blocks[0].left, firstAt)) ++firstAt;
-    // From there on, what was heard is the soundtrack sample after sample.
-    // The player waits for a piece only by ending a quantum early, so a block
-    // is the soundtrack up to where it matches and silence after that. Some
-    // browsers decode a piece a least step away from the whole file, so a
-    // sample counts as silence only past the last one that matches.
+    const pieces = (await (await fetch('soundtrack/pieces.json')).json()).pieces;
+    // Some browsers decode a piece a least step away from the whole file.
     const close = (value, at) => Math.abs(value - whole[at]) < 1e-4;
+    // The music opens in near silence, where a quantum fits many places within
+    // a least step: the recording is lined up on the first loud one.
+    const blocks = window.recorded.slice(window.recorded.findIndex(({ left }) => left.some((value) => Math.abs(value) > 0.01)));
+    const fits = (left, at) => left.every((value, i) => close(value, at + i));
+    let firstAt = 0;
+    while (firstAt < 10 * rate && !fits(blocks[0].left, firstAt)) ++firstAt;
+    // From there on, what was heard is the soundtrack sample after sample. The
+    // player waits for a piece that has not arrived only by ending a quantum
+    // at the piece's start, so such a quantum is silence from there.
     let at = firstAt;
     let worst = 0;
     for (const block of blocks) {
-      let played = 0;
-      while (played < block.left.length && close(block.left[played], at + played)) ++played;
-      const waited = block.left.slice(played).every((value) => value === 0);
-      const heard = waited ? played : block.left.length;
+      const waitedFor = pieces.find(({ start }) => start >= at && start < at + block.left.length &&
+        block.left.subarray(start - at).every((value) => value === 0));
+      const heard = waitedFor ? waitedFor.start - at : block.left.length;
       for (let i = 0; i < heard; ++i) worst = Math.max(worst, Math.abs(block.left[i] - whole[at + i]));
       at += heard;
       block.reached = at;
     }
-    const pieces = (await (await fetch('soundtrack/pieces.json')).json()).pieces;
     // Each frame against the last sound the page had heard of by then.
     const drift = window.framesSeen
       .filter(({ heard }) => heard && heard.reached)

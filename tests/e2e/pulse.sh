@@ -46,7 +46,7 @@ load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 chann
 
 # Records what a sink plays, in the background, into $work/SINK.raw.
 record() {
-  parec -d "$1.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
+  parec -d "$1.monitor" --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
   recorder=$!
 }
 

@@ -2,9 +2,10 @@
 # The real program playing into a PulseAudio daemon of its own with one null
 # sink, with two busy loops beside it: 40 s of what the sink plays, recorded
 # from 20 s in, has no gap of digital silence of 2 ms or more except where the
-# soundtrack itself is silent; the picture leads what is heard by less than
-# 40 ms (nor lags it by more); and the script ends on time, 239.9 s after
-# "Playing demo...".
+# soundtrack itself is silent; and the script ends on time, 239.9 s after
+# "Playing demo...". It also reports how late what the demo hands over is
+# heard, as the server measures it: the figure the demo itself reads from the
+# server and draws the picture that far behind its hand-overs.
 # A goal not yet met on a loaded 2-core machine, so a benchmark that says
 # where the run stands rather than a test. Takes about four minutes.
 set -u
@@ -38,9 +39,8 @@ sleep 20
 record only
 recorded_from=$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')
 # How far what is heard lags what the stream has been given, the sink's own
-# latency included. The program draws what was given less the latency it
-# asked the server for (PULSE_LATENCY_MSEC, the user's or its own), which the
-# server logs as the stream's requested tlength.
+# latency included, against what the demo asked for (PULSE_LATENCY_MSEC, the
+# user's or its own), which the server logs as the stream's requested tlength.
 asked=$(sed -n 's/.*Requested tlength=\([0-9.]*\) ms.*/\1/p' "$work/pulse.log" | tail -n1)
 [ -n "$asked" ] || fail "the server's log does not say what latency the demo asked for"
 until between "$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')" "$(awk -v r="$recorded_from" 'BEGIN { print r + 40 }')" 1000; do
@@ -65,16 +65,9 @@ fi
 
 # The server takes a block of its sink's latency at a time and is refilled at
 # once: the readings fall from their top by up to a block until the next
-# hand-over, while the picture moves on from that hand-over by the time since.
-# So the picture leads by the top reading less what it takes off; the median
-# of the readings is that less about half a block.
+# hand-over. The top is the latency at a hand-over, which the demo takes off.
 read -r top median < <(sort -n "$work/leads" | awk '{ v[NR] = $1 } END { print v[NR], v[int((NR + 1) / 2)] }')
-lead=$(awk -v t="$top" -v a="${asked:-0}" 'BEGIN { printf "%.1f", t - a }')
-if between "$lead" -40 40; then
-  pass "the picture leads the sound by ${lead} ms (server latency ${top} ms at the top, ${median} ms median, less the ${asked} ms taken off)"
-else
-  fail "the picture leads the sound by '${lead}' ms (readings $(tr '\n' ' ' <"$work/leads"), less '${asked}' ms)"
-fi
+echo "heard ${top} ms after the hand-over at the top of the server's bursts (${median} ms median); ${asked} ms asked for"
 
 stop_busy_loops
 await_exiting

@@ -9,6 +9,7 @@
 #include "desktop/audio_os.h"
 #include "desktop/soundtrack_decode.h"
 #include "desktop/sdl_frontend.h"
+#include "desktop/sound_server.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ void initAudio() {
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
   setSoundServerLatency(serverLatencyMs);
   if (!device.open()) failWithSdlError();
-  audioClock.setLatency(heardLatencyFrames());
+  const std::uint64_t latency = heardLatencyFrames();
+  audioClock.setLatency(latency);
+  if (latency != 0) watchHeardLatency();  // PulseAudio: its own figure follows
 }
 
 void startAudio() { audioClock.start(); }
@@ -87,4 +90,9 @@ void audioDeviceRemoved(std::uint32_t deviceId) {
   if (adev != 0 && deviceId == adev) audioClock.deviceLost(AudioClock::Clock::now());
 }
 
-void followAudioClock() { audioClock.update(AudioClock::Clock::now()); }
+// The server's own figure for our stream, once it has one, rather than what
+// was asked of it.
+void followAudioClock() {
+  if (const std::uint64_t measured = heardLatencyMeasured()) audioClock.setLatency(measured);
+  audioClock.update(AudioClock::Clock::now());
+}

@@ -2,3 +2,6 @@
 #include "desktop/sound_server.h"
 
 bool soundServerHasNoSink() { return false; }
+
+void watchHeardLatency() {}
+std::uint64_t heardLatencyMeasured() { return 0; }

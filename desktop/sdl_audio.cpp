@@ -20,13 +20,14 @@ constexpr Uint16 audioBuffer = 256;
 // (PulseAudio's target latency). PulseAudio gives about half of it, less 40 ms,
 // to its sink, which takes that much at a time; a server thread kept from its
 // CPU for less than that block (a loaded machine: 150 ms now and then) plays
-// on without a gap. The picture follows what is heard, that much behind what
-// was handed over.
+// on without a gap. The picture follows what is heard, about that much behind
+// what was handed over (followAudioClock takes the server's own figure).
 constexpr int serverLatencyMs = 400;
 
-// How far what is heard lags what the callback hands over: the latency the
-// server was asked for, and the buffer being made. Only PulseAudio is asked;
-// other drivers play what they are given at once, as far as the clock goes.
+// How far what is heard lags what the callback hands over, until the server
+// says: the latency it was asked for, and the buffer being made. Only
+// PulseAudio is asked; other drivers play what they are given at once, as far
+// as the clock goes.
 std::uint64_t heardLatencyFrames() {
   const char* driver = SDL_GetCurrentAudioDriver();
   if (driver == nullptr || std::strcmp(driver, "pulseaudio") != 0) return 0;

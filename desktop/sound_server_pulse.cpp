@@ -40,12 +40,19 @@ bool connect(pa_mainloop* loop, pa_context* context) {
   }
 }
 
+// Runs the loop until a question is answered or the connection fails.
+template <typename Answered>
+void awaitAnswer(pa_mainloop* loop, pa_context* context, Answered answered) {
+  while (!answered() && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
+         pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
+  }
+}
+
 Answer askDefaultSink(pa_mainloop* loop, pa_context* context) {
   Answer answer = Answer::waiting;
   pa_operation* question = pa_context_get_server_info(context, onServerInfo, &answer);
   if (question == nullptr) return Answer::sink;  // no verdict: leave it to SDL
-  while (answer == Answer::waiting && pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
-  }
+  awaitAnswer(loop, context, [&] { return answer != Answer::waiting; });
   pa_operation_unref(question);
   return answer;
 }
@@ -85,9 +92,7 @@ bool readLatency(pa_mainloop* loop, pa_context* context, std::uint64_t& latency)
   Holding holding;
   pa_operation* question = pa_context_get_sink_input_info_list(context, onSinkInput, &holding);
   if (question == nullptr) return false;
-  while (!holding.answered && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
-         pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
-  }
+  awaitAnswer(loop, context, [&] { return holding.answered; });
   pa_operation_unref(question);
   if (!holding.answered) return false;
   const HandOver after = lastHandOver();

@@ -54,7 +54,6 @@ kill -0 "$demo_pid" 2>/dev/null && pass "the demo goes on without a sink" || fai
 
 load_sink second >/dev/null
 record second
-recording_from=$(now)
 if wait_for_err "back" 3; then
   back=$(now)
   pass "the music is back: $(grep back "$work/err")"
@@ -64,9 +63,9 @@ fi
 sleep 4
 recording_to=$(now)
 stop_recording
-# The sink woke when the wall time of the recording less the sound in it had passed.
-sink_woke=$(awk -v from="$recording_from" -v to="$recording_to" -v bytes="$(stat -c %s "$work/second.raw")" \
-  'BEGIN { printf "%.2f", from + (to - from) - bytes / 4 / 44100 }')
+# The sink woke as long before the recording's end as the sound in it lasts.
+sink_woke=$(awk -v to="$recording_to" -v bytes="$(stat -c %s "$work/second.raw")" \
+  'BEGIN { printf "%.2f", to - bytes / 4 / 44100 }')
 rms=$(rms_of second)
 audible "$rms" && pass "the new sink plays the music (RMS $rms)" || fail "the new sink is silent (RMS '$rms')"
 
@@ -87,9 +86,8 @@ else
   fail "the music ran ahead of real time: ${before_still} s before the loss, ${after_still} s after"
 fi
 kept=$(awk -v woke="$sink_woke" -v back="$back" 'BEGIN { printf "%.2f", (woke > back ? woke - back : 0) }')
-lastKey=$(awk -v k="$lastKey" -v kept="$kept" 'BEGIN { print k + kept }')
 echo "the new sink kept the music waiting ${kept} s after it was back"
-check_end_time
+check_end_time "$kept"
 [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 3 ] &&
   pass "three lines on standard error" || { fail "standard error was:"; cat "$work/err"; }
 

@@ -98,15 +98,17 @@ await_exiting() {
   demo_pid=""
 }
 
-# check_end_time: the script ended within a second of its last key after
-# "Playing demo..." was written at `started`, and the demo with status 0.
+# check_end_time [ALLOWANCE]: the script ended within a second of its last
+# key (plus ALLOWANCE seconds) after "Playing demo..." was written at
+# `started`, and the demo with status 0.
 check_end_time() {
-  local elapsed
+  local elapsed expected
   elapsed=$(awk -v t0="$started" -v t="$ended" 'BEGIN { printf "%.2f", t - t0 }')
+  expected=$(awk -v k="$lastKey" -v a="${1:-0}" 'BEGIN { print k + a }')
   [ "$end_status" = 0 ] && pass "exit status 0" || fail "exit status $end_status"
-  if between "$elapsed" "$(awk -v k=$lastKey 'BEGIN { print k - 1 }')" "$(awk -v k=$lastKey 'BEGIN { print k + 1 }')"; then
+  if between "$elapsed" "$(awk -v e="$expected" 'BEGIN { print e - 1 }')" "$(awk -v e="$expected" 'BEGIN { print e + 1 }')"; then
     pass "ends ${elapsed} s after Playing demo..."
   else
-    fail "ends ${elapsed} s after Playing demo..., not ${lastKey} s"
+    fail "ends ${elapsed} s after Playing demo..., not ${expected} s"
   fi
 }

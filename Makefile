@@ -21,12 +21,16 @@ build:
 deb: deb-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Each step of the tests goes through tools/timed.sh, which records its time
+# where GLOWTESSERA_TIMES names a file (CI prints them as a table).
+TIMED = sh $(CURDIR)/tools/timed.sh
+
 test: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR)-test -j $(JOBS)
-	$(MAKE) web BUILD_DIR=$(BUILD_DIR)-test
-	cd $(BUILD_DIR)-test && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) harden
+	$(TIMED) "build" cmake --build $(BUILD_DIR)-test -j $(JOBS)
+	$(TIMED) "web page" $(MAKE) web BUILD_DIR=$(BUILD_DIR)-test
+	cd $(BUILD_DIR)-test && $(TIMED) "ctest" ctest --output-on-failure -j $(JOBS)
+	$(TIMED) "hardening" $(MAKE) harden
 
 deps:
 	@sh tools/install-deps.sh build
@@ -78,11 +82,11 @@ deb-deps:
 # Hardening (tests/hardening/): `harden` runs with every `make test`;
 # `check-long` runs the soak and ThreadSanitizer far longer, `fuzz` the fuzzers.
 harden: test-deps
-	bash tests/hardening/sanitize.sh
-	bash tests/hardening/faults.sh
-	bash tests/hardening/tsan.sh
-	bash tests/hardening/soak.sh
-	bash tests/hardening/fuzz.sh 60
+	$(TIMED) "sanitize.sh" bash tests/hardening/sanitize.sh
+	$(TIMED) "faults.sh" bash tests/hardening/faults.sh
+	$(TIMED) "tsan.sh" bash tests/hardening/tsan.sh
+	$(TIMED) "soak.sh" bash tests/hardening/soak.sh
+	$(TIMED) "fuzz.sh" bash tests/hardening/fuzz.sh 60
 
 check-long: test-deps
 	SOAK_PASSES=100 bash tests/hardening/soak.sh

@@ -8,7 +8,13 @@
 #   2. `make deb` in that root, Debian's lintian on the package (no errors),
 #      then `apt-get install ./glowtessera_*.deb` on a second fresh root, and
 #      `glowtessera` started from the PATH the same way;
-#   3. the test command, which must pass.
+#   3. the test command, which must pass; its output is shown as it runs.
+#
+# GLOWTESSERA_FRESH_EXPORT=DIR copies the native capture tool and panel
+# viewer that the root built into DIR, for checks the root cannot run (the
+# Windows release under Wine). Each step's time is recorded as tools/timed.sh
+# does, the test command's own steps with it: in GLOWTESSERA_TIMES where that
+# is set, otherwise printed as a table at the end.
 #
 # The pristine root (debootstrap --variant=minbase, from the mirror the host's
 # own apt sources name) is cached as a tarball, and downloaded .deb files in a
@@ -19,6 +25,7 @@ set -euo pipefail
 suite=bookworm
 cache=${GLOWTESSERA_FRESH_CACHE:-/var/cache/glowtessera-fresh}
 keep=${GLOWTESSERA_FRESH_KEEP:-0}   # 1: leave the roots in place for a look
+export_dir=${GLOWTESSERA_FRESH_EXPORT:-}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 
 say() { echo "check-fresh: $*" >&2; }
@@ -104,15 +111,15 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-elapsed() { echo "$(($(date +%s) - $1)) s"; }
-timings=()
+# timed LABEL FUNCTION...: as tools/timed.sh, for this script's own steps.
 timed() {
-  local label=$1 start
+  local label=$1 start seconds
   shift
   start=$(date +%s)
   "$@"
-  timings+=("$label: $(elapsed "$start")")
-  say "$label done in $(elapsed "$start")"
+  seconds=$(($(date +%s) - start))
+  printf '%s\t%s\n' "${GLOWTESSERA_TIMES_PREFIX:-}$label" "$seconds" >>"$times"
+  say "$label done in $seconds s"
 }
 
 pristine_root() {
@@ -216,7 +223,7 @@ play_and_stop() {
   wait "$pid" || status=$?
   umount "$root/tmp/.X11-unix" && mounts=("${mounts[@]:0:${#mounts[@]}-1}")
   if [ "$status" -ne 0 ] || [ -z "$demo" ] || ! grep -q "^Exiting\.\.$" "$log"; then
-    tail -n 30 "$log" >&2
+    cat "$log" >&2
     die "$name: '$command' did not play and stop cleanly (status $status)"
   fi
   say "$name: played, and stopped on SIGTERM with 'Exiting..' and status 0"
@@ -240,7 +247,7 @@ run_command_step() {
 
 package_step() {
   in_root_wait src "cd /root/glowtessera && make deb" >"$work/deb.log" 2>&1 ||
-    { tail -n 30 "$work/deb.log" >&2; die "make deb failed"; }
+    { cat "$work/deb.log" >&2; die "make deb failed"; }
   local debs=("$work"/src/root/glowtessera/build/glowtessera_*.deb)
   [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || die "make deb made no single glowtessera_*.deb"
   lint_package "${debs[0]}"
@@ -261,10 +268,22 @@ package_step() {
   done
 }
 
+export_natives() {
+  [ -n "$export_dir" ] || return 0
+  mkdir -p "$export_dir"
+  cp "$work/src/root/glowtessera/build/glowtessera-capture" \
+    "$work/src/root/glowtessera/build/glowtessera-panel-view" "$export_dir/"
+}
+
+# The test command's output goes to standard output as it runs, so that a
+# failure in the root reads as one on the host would; its steps' times join ours.
 test_command_step() {
-  in_root_wait src "cd /root/glowtessera && $test_command" >"$work/test.log" 2>&1 ||
-    { tail -n 60 "$work/test.log" >&2; die "the test command failed (log: $work/test.log)"; }
-  grep -E "tests passed|Total Test" "$work/test.log" | tail -n 2 >&2 || true
+  local status=0
+  in_root_wait src "cd /root/glowtessera && $test_command" \
+    GLOWTESSERA_TIMES=/root/times.tsv GLOWTESSERA_TIMES_PREFIX="${GLOWTESSERA_TIMES_PREFIX:-}test command › " \
+    > >(tee "$work/test.log") 2>&1 || status=$?
+  [ -f "$work/src/root/times.tsv" ] && cat "$work/src/root/times.tsv" >>"$times"
+  [ "$status" -eq 0 ] || die "the test command failed with status $status (its output is above)"
 }
 
 main() {
@@ -275,6 +294,7 @@ main() {
   test_command=${commands[1]}
   mkdir -p "$cache"
   work=$(mktemp -d /var/tmp/glowtessera-fresh.XXXXXX)
+  times=${GLOWTESSERA_TIMES:-$work/times.tsv}
   start_host_display
   timed "pristine root (debootstrap, cached afterwards)" pristine_root
   timed "unpack a fresh root" new_root src
@@ -282,10 +302,11 @@ main() {
   git -C "$repo" archive HEAD | tar -x -C "$work/src/root/glowtessera"
   timed "run command: $run_command" run_command_step
   timed "make deb, and the package installed and started on a second root" package_step
+  export_natives
   kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
   timed "test command: $test_command" test_command_step
   say "passed"
-  printf '  %s\n' "${timings[@]}" >&2
+  [ -n "${GLOWTESSERA_TIMES:-}" ] || sh "$repo/tools/timings-table.sh" "$times" >&2
 }
 
 main "$@"

@@ -35,7 +35,8 @@ TEST(PngWrite, DecodesToTheSamplesGivenWithEitherColourAndEffort) {
   for (const Case& c : {Case{PngColour::Rgb, PngEffort::Smallest}, Case{PngColour::Rgba, PngEffort::Smallest},
                         Case{PngColour::Rgb, PngEffort::FlatSquares}, Case{PngColour::Rgba, PngEffort::FlatSquares}}) {
     const bool alpha = c.colour == PngColour::Rgba;
-    const std::string what = std::string(alpha ? "RGBA" : "RGB") + (c.effort == PngEffort::Smallest ? ", smallest" : ", flat squares");
+    const std::string what =
+        std::string(alpha ? "RGBA" : "RGB") + (c.effort == PngEffort::Smallest ? ", smallest" : ", flat squares");
     const std::vector<std::uint8_t> samples = distinctSamples(alpha ? 4 : 3);
     const std::vector<std::uint8_t> png = encodePng(samples, 5, 3, c.colour, c.effort);
     EXPECT_EQ(encodePng(samples, 5, 3, c.colour, c.effort), png) << what << ": the same bytes every time";

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     try {
         const auto art = artgen::allArtwork();
         for (const auto& a : art) writePicture(options.outDir + "/" + a.name + ".png", a.image, a.colour);
-        if (!options.contactSheet.empty()) writePicture(options.contactSheet, artgen::contactSheet(art), PngColour::Rgb);
+        if (!options.contactSheet.empty())
+            writePicture(options.contactSheet, artgen::contactSheet(art), PngColour::Rgb);
         if (!options.icon.empty()) writePicture(options.icon, artgen::appIcon(), PngColour::Rgba);
     } catch (const std::exception& e) {
         std::cerr << "glowtessera-artgen: " << e.what() << "\n";

@@ -1,5 +1,5 @@
 // glowtessera web: the page around the core. It loads the WebAssembly module
-// and the first piece of the soundtrack, waits for a click or a key (browsers
+// and the first piece of the soundtrack, waits for a click, a tap or a key (browsers
 // allow sound only after one), then runs one core frame per animation frame at
 // the position the soundtrack's player reports, as the program does at its
 // audio callback's. The rest of the soundtrack streams in while it plays.

@@ -1,24 +1,8 @@
-// glowtessera-capture: pictures of frames and their PNG files.
+// glowtessera-capture: pictures of frames written as PNG files.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "capture/output_file.h"
-#include "pixel/utils.h"
-
-// 8-bit RGB, rows top to bottom.
-struct RgbImage {
-  RgbImage(int width, int height, std::uint32_t background = 0);
-
-  int width;
-  int height;
-  std::vector<std::uint8_t> rgb;
-};
-
-// Paints frame as 16 x 16 squares of cell x cell pixels, top-left corner at
-// (left, top), as the window does: red from bits 16-23, alpha ignored.
-void paintFrame(RgbImage& image, const Frame& frame, int left, int top, int cell);
+#include "pngwrite/rgb_image.h"
 
 // Writes image to file as PNG; the caller commits the file.
 void writePng(OutputFile& file, const RgbImage& image);

@@ -1,5 +1,5 @@
 // glowtessera web: the page around the core. It loads the WebAssembly module
-// and the first piece of the soundtrack, waits for a click or a key (browsers
+// and the first piece of the soundtrack, waits for a click, a tap or a key (browsers
 // allow sound only after one), then runs one core frame per animation frame at
 // the position the soundtrack's player reports, as the program does at its
 // audio callback's. The rest of the soundtrack streams in while it plays.
@@ -9,9 +9,12 @@
   const sampleRate = 44100;  // the script counts 44100 sample frames per second
   const piecesUrl = 'soundtrack/pieces.json';
   const piecesBeforeStart = 2;  // the first seconds of music, fetched before the key
-  const loop = new URLSearchParams(location.search).has('loop');
+  const query = new URLSearchParams(location.search);
+  const loop = query.has('loop');
   const gentleChoice = document.getElementById('gentle');
-  gentleChoice.checked = new URLSearchParams(location.search).has('gentle');
+  gentleChoice.checked = gentleWanted();
+  // A touch screen: its main pointer is a finger, so there is no key to press.
+  const touchScreen = matchMedia('(pointer: coarse)').matches;
 
   const canvas = document.getElementById('grid');
   const screen = document.getElementById('screen');
@@ -24,6 +27,13 @@
   let demo = null;        // the module instance the page shows
 
   // ----- screen -----
+
+  // Gentle mode to begin with: as ?gentle asks (?gentle=false for none),
+  // else when the visitor's system asks for reduced motion.
+  function gentleWanted() {
+    if (query.has('gentle')) return query.get('gentle') !== 'false';
+    return matchMedia('(prefers-reduced-motion: reduce)').matches;
+  }
 
   function showMessage(text) {
     message.textContent = text;
@@ -215,7 +225,7 @@
     demo = instance;
     state = 'ready';
     progress.hidden = true;
-    showMessage('Click or press a key to start');
+    showMessage(touchScreen ? 'Tap to start' : 'Click or press a key to start');
     if (startWanted) start();
   }
 
@@ -366,6 +376,10 @@
     },
     get audioContext() {
       return audio;
+    },
+    // Whether the core plays gentle mode; false until it starts.
+    get gentle() {
+      return demo !== null && demo._gt_gentle() !== 0;
     },
   };
   window.glowtessera = watcher;

@@ -77,6 +77,9 @@ EMSCRIPTEN_KEEPALIVE int gt_frame(std::uint32_t position, std::uint32_t wraps) {
   });
 }
 
+// Whether the frames are tamed, as gt_start was told.
+EMSCRIPTEN_KEEPALIVE int gt_gentle() { return gentleMode ? 1 : 0; }
+
 // The script's key the frames are at.
 EMSCRIPTEN_KEEPALIVE int gt_key() { return static_cast<int>(currentKeyIndex()); }
 

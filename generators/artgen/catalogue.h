@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image.h"
-#include "png_writer.h"
+#include "pngwrite/png.h"
 
 namespace artgen {
 

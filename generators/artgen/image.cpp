@@ -54,6 +54,16 @@ Image Image::mirrored() const {
     return out;
 }
 
+std::vector<std::uint8_t> Image::samples(bool withAlpha) const {
+    std::vector<std::uint8_t> out;
+    out.reserve(pixels_.size() * (withAlpha ? 4 : 3));
+    for (const Rgba& p : pixels_) {
+        out.insert(out.end(), {p.r, p.g, p.b});
+        if (withAlpha) out.push_back(p.a);
+    }
+    return out;
+}
+
 Image imageFromRows(const std::vector<const char*>& rows, const std::vector<PaletteEntry>& key) {
     const int height = static_cast<int>(rows.size());
     const int width = height ? static_cast<int>(std::strlen(rows[0])) : 0;

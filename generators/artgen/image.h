@@ -66,6 +66,9 @@ public:
     // Left-right mirror image.
     Image mirrored() const;
 
+    // The 8-bit samples row after row: red, green, blue and, withAlpha, alpha.
+    std::vector<std::uint8_t> samples(bool withAlpha) const;
+
 private:
     std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
     int width_;

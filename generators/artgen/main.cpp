@@ -7,7 +7,7 @@
 #include "catalogue.h"
 #include "contact_sheet.h"
 #include "icon.h"
-#include "png_writer.h"
+#include "pngwrite/png.h"
 
 namespace {
 
@@ -37,6 +37,12 @@ bool parse(int argc, char** argv, Options& options) {
     return !options.outDir.empty();
 }
 
+// Writes a picture as the smallest PNG the encoder makes.
+void writePicture(const std::string& path, const artgen::Image& image, PngColour colour) {
+    const std::vector<std::uint8_t> samples = image.samples(colour == PngColour::Rgba);
+    writePngFile(path, encodePng(samples, image.width(), image.height(), colour, PngEffort::Smallest));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,13 +53,10 @@ int main(int argc, char** argv) {
     }
     try {
         const auto art = artgen::allArtwork();
-        for (const auto& a : art)
-            artgen::writeFile(options.outDir + "/" + a.name + ".png", artgen::encodePng(a.image, a.colour));
+        for (const auto& a : art) writePicture(options.outDir + "/" + a.name + ".png", a.image, a.colour);
         if (!options.contactSheet.empty())
-            artgen::writeFile(options.contactSheet,
-                              artgen::encodePng(artgen::contactSheet(art), artgen::PngColour::Rgb));
-        if (!options.icon.empty())
-            artgen::writeFile(options.icon, artgen::encodePng(artgen::appIcon(), artgen::PngColour::Rgba));
+            writePicture(options.contactSheet, artgen::contactSheet(art), PngColour::Rgb);
+        if (!options.icon.empty()) writePicture(options.icon, artgen::appIcon(), PngColour::Rgba);
     } catch (const std::exception& e) {
         std::cerr << "glowtessera-artgen: " << e.what() << "\n";
         return 1;

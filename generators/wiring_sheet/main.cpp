@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/output_file.h"
 #include "panel/layout.h"
-#include "capture/png.h"
+#include "pngwrite/png.h"
+#include "pngwrite/rgb_image.h"
 
 namespace {
 
@@ -71,10 +71,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    OutputFile file(argv[argc - 1]);
-    writePng(file, tiled ? tiles() : wirings());
-    file.commit();
-  } catch (const OutputError& error) {
+    writePngFile(argv[argc - 1], encodePng(tiled ? tiles() : wirings()));
+  } catch (const PngError& error) {
     std::fprintf(stderr, "glowtessera-wiring-sheet: %s\n", error.what());
     return 1;
   }

@@ -1,5 +1,6 @@
 // The web page in headless Chromium, served by Python's http.server:
-// the start screen, playing after a key, Escape, captureRaw against the
+// the start screen (gentle mode by choice or by the visitor's wish for
+// reduced motion; on a touch screen), playing after a key, Escape, captureRaw against the
 // native capture tool, a soundtrack that is missing or undecodable, the
 // streamed soundtrack against the whole one, catching up after a stall, and
 // a second visit without a network.
@@ -84,13 +85,26 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(site, query = '') {
+// A new page, loaded; a visitor whose system asks for reduced motion, or on
+// a touch screen, when asked (`cdp` then sends its touches).
+async function openPage(site, query = '', { reducedMotion = false, touch = false } = {}) {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
+  if (reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
+  const cdp = touch ? await browser.newCDPSession(page) : null;
+  if (touch) await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await page.goto(`${baseUrl}/${site}/${query}`);
   await page.waitForFunction(() => (window.glowtessera?.state ?? 'loading') !== 'loading', null, { timeout: 60000 });
-  return { page, consoleLines };
+  return { page, consoleLines, cdp };
+}
+
+// A finger's tap in the middle of an element, as a touch screen sends it.
+async function tap(page, cdp, selector) {
+  const box = await page.locator(selector).boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
 const pageState = (page) =>
@@ -173,16 +187,49 @@ test('start screen, a key starts the sound and a changing 16 x 16 grid, F toggle
   await page.close();
 });
 
-test('the start screen warns of flashing and offers gentle mode, ticked by ?gentle', async () => {
-  for (const [query, ticked] of [['', false], ['?gentle', true], ['?loop&gentle', true]]) {
-    const { page } = await openPage('site', query);
-    assert.match(await page.locator('#warning').innerText(), /flashes.*seizures/s, query);
-    assert.strictEqual(await page.locator('#gentle').isChecked(), ticked, query);
-    await page.locator('#gentle').click();  // changes the choice, does not start
-    assert.strictEqual(await page.locator('#gentle').isChecked(), !ticked, query);
-    assert.deepStrictEqual(await pageState(page), { state: 'ready', audio: 'none' }, query);
+test('the start screen warns of flashing and offers gentle mode, ticked by ?gentle or a wish for reduced motion', async () => {
+  // ticked: the box as the page opens; clicked: the visitor clicks it once
+  // before starting, so gentle mode plays when ticked !== clicked.
+  const cases = [
+    { query: '', ticked: false, clicked: true },
+    { query: '?gentle', ticked: true, clicked: false },
+    { query: '?gentle=true', ticked: true, clicked: true },
+    { query: '?loop&gentle', ticked: true, clicked: false },
+    { query: '?gentle=false', ticked: false, clicked: false },
+    { query: '', reducedMotion: true, ticked: true, clicked: false },
+    { query: '', reducedMotion: true, ticked: true, clicked: true },
+    { query: '?gentle=false', reducedMotion: true, ticked: false, clicked: false },
+  ];
+  for (const { query, reducedMotion = false, ticked, clicked } of cases) {
+    const what = `${query || 'no query'}${reducedMotion ? ', reduced motion' : ''}${clicked ? ', box clicked' : ''}`;
+    const { page } = await openPage('site', query, { reducedMotion });
+    assert.match(await page.locator('#warning').innerText(), /flashes.*seizures/s, what);
+    assert.strictEqual(await page.locator('#gentle').isChecked(), ticked, what);
+    if (clicked) {
+      await page.locator('#gentle').click();  // changes the choice, does not start
+      assert.strictEqual(await page.locator('#gentle').isChecked(), !ticked, what);
+      assert.deepStrictEqual(await pageState(page), { state: 'ready', audio: 'none' }, what);
+    }
+    await page.locator('#title').click();
+    await page.waitForFunction(() => window.glowtessera.state === 'playing');
+    assert.strictEqual(await page.evaluate(() => window.glowtessera.gentle), ticked !== clicked, what);
     await page.close();
   }
+});
+
+test('on a touch screen the start screen says to tap, and a tap starts', async () => {
+  const { page, cdp } = await openPage('site', '', { touch: true });
+  assert.strictEqual(await page.locator('#message').innerText(), 'Tap to start');
+  assert.deepStrictEqual(await pageState(page), { state: 'ready', audio: 'none' });
+  await tap(page, cdp, '#choice');  // the gentle box takes a tap, which does not start
+  assert.ok(await page.locator('#gentle').isChecked());
+  assert.deepStrictEqual(await pageState(page), { state: 'ready', audio: 'none' });
+  await tap(page, cdp, '#title');
+  await page.waitForFunction(() => window.glowtessera.state === 'playing');
+  await page.waitForTimeout(1000);
+  assert.deepStrictEqual(await pageState(page), { state: 'playing', audio: 'running' });
+  assert.ok(await page.evaluate(() => window.glowtessera.gentle), 'the tapped box is what plays');
+  await page.close();
 });
 
 function nativeCaptureHash(args) {

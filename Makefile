@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -32,6 +32,13 @@ deb-arm64: arm64-deps
 
 arm64-deps:
 	@sh tools/install-deps.sh arm64
+
+# The arm64 package installed on a fresh Debian 12 arm64 root and run there
+# under qemu-user, against the native capture and panel viewer
+# (tests/arm64/check.sh; as root).
+check-arm64-deb: deb-arm64 build
+	bash tests/arm64/check.sh "$$(ls -t $(ARM64_DIR)/glowtessera_*_arm64.deb | head -n1)" \
+	  $(BUILD_DIR)/glowtessera-capture $(BUILD_DIR)/glowtessera-panel-view
 
 # Each step of the tests goes through tools/timed.sh, which records its time
 # where GLOWTESSERA_TIMES names a file (CI prints them as a table).

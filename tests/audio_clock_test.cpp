@@ -1,5 +1,6 @@
 // A lost audio device: reopened at once, none to be had (a silent clock that
-// keeps the true pace until one appears), and lost around a seek.
+// keeps the true pace until one appears), and lost around a seek; a player
+// that stays silent from the start, on a soundtrack never decoded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,6 +236,56 @@ TEST_F(HeardClock, ALostDeviceTakesWhatItHeldAndTheSilenceGoesOnFromWhatWasHeard
   EXPECT_EQ(samplePos.load(), back);
   clock.update(afterHandOver(10));
   EXPECT_EQ(samplePos.load(), back + 4352 - 4410 + 441);
+}
+
+// --silent: no device from the start, the soundtrack known only by its length.
+class SilentPlayer : public LostDevice {
+ protected:
+  void SetUp() override {
+    LostDevice::SetUp();
+    usePlaybackLength(10 * 44100 * 4);
+    setPlaybackPosition(0);
+  }
+};
+
+TEST_F(SilentPlayer, FollowsTheMonotonicClockCatchesUpAfterAStallAndNeverTriesADevice) {
+  clock.startSilent(at(0));
+  EXPECT_TRUE(clock.silent());
+  EXPECT_EQ(samplePos.load(), 0u);
+  struct Step {
+    std::int64_t ms;
+    std::uint32_t position;
+  };
+  const Step steps[] = {
+      {16, 705}, {33, 1455}, {1000, 44100},
+      {4500, 198450},  // a frame 3.5 s late lands where the music would be
+      {4516, 199155}, {9999, 440955},
+  };
+  for (const Step& step : steps) {
+    clock.update(at(step.ms));
+    EXPECT_EQ(samplePos.load(), step.position) << step.ms << " ms";
+  }
+  clock.deviceLost(at(10000));  // no device to lose
+  clock.update(at(10000));
+  EXPECT_EQ(device.calls, "");
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(SilentPlayer, WrapsAtTheSoundtracksEndAndLoopsFromTheStart) {
+  clock.startSilent(at(0));
+  clock.update(at(9990));
+  EXPECT_EQ(playbackWraps.load(), 0u);
+  clock.update(at(10500));  // a stall across the end: the wrap tells the script it has ended
+  EXPECT_EQ(samplePos.load(), 22050u);
+  EXPECT_EQ(playbackWraps.load(), 1u);
+  clock.seek(0, at(10600));  // loop mode's jump to the start
+  EXPECT_EQ(samplePos.load(), 0u);
+  clock.update(at(11600));
+  EXPECT_EQ(samplePos.load(), 44100u);
+  clock.seek(5 * 44100, at(12000));  // a debug key's seek
+  clock.update(at(12500));
+  EXPECT_EQ(samplePos.load(), 5u * 44100u + 22050u);
+  EXPECT_EQ(device.calls, "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "desktop/console.h"
 #include "timeline/demo.h"
 #include "desktop/sdl_frontend.h"
+#include "desktop/service_notify.h"
 #include "desktop/soundtrack_decode.h"
 #include "panel/sender.h"
 
@@ -109,10 +110,12 @@ int main(int argc, char** argv) {
   startTimeline();
   startAudio();
   std::fprintf(stderr, "Playing demo...\n");
+  notifyServiceReady();
   for (;;) {
     pollEvents();
     followAudioClock();
     runFrame();
+    feedServiceWatchdog();
     paceFrame();
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/cmdline.h"
+#include "panel/sender.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -216,6 +217,29 @@ TEST_F(SettingsFile, ABadLineIsOneMessageWithTheFileAndLine) {
   const CommandLine got = parseCommandLine(3, missing, err);
   EXPECT_EQ(got.exitStatus, 2);
   EXPECT_NE(err.str().find("glowtessera: cannot read /nonexistent/glowtessera.conf: No such file"), std::string::npos);
+}
+
+// The settings the package installs for the service parse, and so do their
+// examples once uncommented: as settings, and as panel URLs.
+TEST_F(SettingsFile, TheServiceSettingsAndTheirExamplesAreValid) {
+  std::ifstream shipped(GLOWTESSERA_SERVICE_SETTINGS);
+  std::stringstream text;
+  text << shipped.rdbuf();
+  const CommandLine installed = parse(text.str());
+  EXPECT_FALSE(installed.exit) << err.str();
+  EXPECT_TRUE(installed.gentle);
+  EXPECT_TRUE(installed.silent);
+  EXPECT_TRUE(installed.panels.empty());
+
+  std::string examples;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);)
+    examples += (line.rfind("#panel = ", 0) == 0 ? line.substr(1) : line) + "\n";
+  const CommandLine uncommented = parse(examples);
+  ASSERT_FALSE(uncommented.exit) << err.str();
+  ASSERT_EQ(uncommented.panels.size(), 2u);
+  std::vector<PanelSpec> specs;
+  EXPECT_EQ(parsePanelUrls(uncommented.panels, specs), "");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The service protocol on a notify socket of the test's own, as systemd would
-# set it up (NOTIFY_SOCKET, WATCHDOG_USEC, WATCHDOG_PID): READY=1 once the demo
+# set it up (NOTIFY_SOCKET, WATCHDOG_USEC, WATCHDOG_PID), the player started as
+# the unit starts it, from a settings file: READY=1 once the demo
 # plays; WATCHDOG=1 about every quarter of the watchdog period, never more than
 # half a period apart, from the frame loop (the player's only thread), none
 # while the process is stopped and again once it goes on; none at all when the
 # watchdog is meant for another process. Then SIGTERM ends it with "Exiting..".
+# A bad settings file ends it with one line and status 2 before anything opens.
 set -u
 source "$(dirname "$0")/../verdicts.sh"
 program=${1:?usage: service_notify.sh glowtessera}
@@ -36,13 +38,15 @@ while True:
   for _ in $(seq 50); do [ -S "$work/notify" ] && break; sleep 0.1; done
 }
 
+printf '# as the service plays\nsilent = true\npanel = ddp://127.0.0.1:%s\n' "$port" >"$work/glowtessera.conf"
+
 # play WATCHDOG_PID: the silent player under a 2 s watchdog, WATCHDOG_PID
 # "self" or another process's; waits for READY=1.
 play() {
   local watchdog_pid=$1
   NOTIFY_SOCKET="$work/notify" WATCHDOG_USEC=2000000 sh -c \
     'if [ "$0" = self ]; then WATCHDOG_PID=$$; else WATCHDOG_PID=$0; fi; export WATCHDOG_PID; exec "$@"' \
-    "$watchdog_pid" "$program" --silent --no-window --panel "ddp://127.0.0.1:$port" >"$work/out" 2>"$work/err" &
+    "$watchdog_pid" "$program" --no-window --config "$work/glowtessera.conf" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   for _ in $(seq 100); do grep -q "READY=1" "$work/notify.log" && return 0; sleep 0.1; done
   return 1
@@ -108,5 +112,15 @@ if play 1; then
 else
   fail "no READY=1 with another process's watchdog"; cat "$work/out" "$work/err"
 fi
+
+# A bad line: one message with the file and line, status 2, nothing opened
+# (no display here, no socket notified).
+printf 'silent = true\nspeakers = none\n' >"$work/bad.conf"
+NOTIFY_SOCKET="$work/notify" env -u DISPLAY "$program" --no-window --config "$work/bad.conf" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 2 ] && [ ! -s "$work/out" ] &&
+  [ "$(cat "$work/err")" = "glowtessera: $work/bad.conf:2: unknown setting \"speakers\"" ] &&
+  [ "$(grep -c . "$work/notify.log")" = 1 ] && pass "a bad settings line: one message, status 2" ||
+  { fail "a bad settings line: status $status"; cat "$work/out" "$work/err"; }
 
 verdict

@@ -11,6 +11,7 @@ viewer=${3:?}
 source "$(dirname "$0")/lib.sh"
 export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into the user's folder
 export SDL_AUDIODRIVER=nosuchdriver PULSE_SERVER="unix:$work/no-sound-server"
+launch_audio_driver=$SDL_AUDIODRIVER
 
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 frames_in() { echo $(($(stat -c %s "$1") / 1024)); }

@@ -10,6 +10,7 @@
 #include "desktop/console.h"
 #include "timeline/demo.h"
 #include "desktop/sdl_frontend.h"
+#include "desktop/service_notify.h"
 #include "desktop/soundtrack_decode.h"
 #include "panel/sender.h"
 
@@ -92,23 +93,29 @@ int main(int argc, char** argv) {
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;
   gentleMode = commandLine.gentle;
-  startSoundtrackDecode();  // while the display starts
+  const bool silent = commandLine.silent;
+  if (silent)
+    measureSoundtrack();  // its length and format; no PCM without a device to play it
+  else
+    startSoundtrackDecode();  // while the display starts
   const bool window = !commandLine.noWindow;
 
   static SdlFrontEnd frontEnd(window, openPanels(commandLine));
   setFrontEnd(frontEnd);
   if (window)
-    initDisplay(commandLine.fullscreen);
+    initDisplay(commandLine.fullscreen, silent);
   else
-    initWithoutDisplay(commandLine.fps);
-  initAudio();
+    initWithoutDisplay(commandLine.fps, silent);
+  initAudio(silent);
   startTimeline();
   startAudio();
   std::fprintf(stderr, "Playing demo...\n");
+  notifyServiceReady();
   for (;;) {
     pollEvents();
     followAudioClock();
     runFrame();
+    feedServiceWatchdog();
     paceFrame();
   }
 }

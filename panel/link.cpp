@@ -10,7 +10,7 @@ bool due(const std::optional<PanelLink::Clock::time_point>& last, PanelLink::Clo
 
 }  // namespace
 
-PanelLink::PanelLink(std::unique_ptr<PanelTransport> transport, std::string host, std::string address, bool open,
+PanelLink::PanelLink(std::unique_ptr<PanelTransport> transport, std::string host, std::string address,
                      std::string who, std::ostream& log)
     : transport_(std::move(transport)),
       host_(std::move(host)),
@@ -18,8 +18,7 @@ PanelLink::PanelLink(std::unique_ptr<PanelTransport> transport, std::string host
       who_(std::move(who)),
       log_(&log),
       found_(host_.empty() || !address_.empty()),
-      open_(open),
-      openDue_(found_ && !open) {}
+      openDue_(found_) {}
 
 void PanelLink::send(const std::vector<Packet>& packets, Clock::time_point now) {
   followLookup(now);
@@ -66,7 +65,6 @@ void PanelLink::heard(const LookupAnswer& answer) {
   if (found_ || saidNotFound_) say("found \"" + host_ + "\" at " + answer.address);
   address_ = answer.address;
   found_ = true;
-  saidNotFound_ = false;
   openDue_ = true;
 }
 

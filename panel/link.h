@@ -49,11 +49,11 @@ class PanelLink {
   static constexpr std::chrono::seconds recoveryTime{2};
 
   // host: the name to look up, empty when there is none (an address written
-  // out, multicast); address: what it was found to be, empty when not yet;
-  // open: whether the transport has its socket already. Each line goes to
-  // log after `who` ("glowtessera: panel ddp://…").
-  PanelLink(std::unique_ptr<PanelTransport> transport, std::string host, std::string address, bool open,
-            std::string who, std::ostream& log);
+  // out, multicast); address: what it was found to be, empty when not yet.
+  // The socket is opened with the first frame that has an address. Each line
+  // goes to log after `who` ("glowtessera: panel ddp://…").
+  PanelLink(std::unique_ptr<PanelTransport> transport, std::string host, std::string address, std::string who,
+            std::ostream& log);
 
   // Sends the packets when it can, and tries again what failed when it is time.
   void send(const std::vector<Packet>& packets, Clock::time_point now);
@@ -74,8 +74,8 @@ class PanelLink {
   std::string who_;
   std::ostream* log_;
   bool found_;
-  bool open_;
   bool openDue_;               // a new address wants a socket at once
+  bool open_ = false;
   bool lookingUp_ = false;
   bool saidNotFound_ = false;
   bool lastFailed_ = false;    // the last open or send

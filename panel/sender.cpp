@@ -95,19 +95,19 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
   }
 }
 
-// An address written out is taken at once, a name looked up: now and for
-// good with Fails, else in the background by the link.
+// An address written out is taken at once, a name looked up: now with
+// Fails, else in the background by the link.
 PanelLink PanelSender::openLink(const PanelSpec& spec, UnknownHost unknown) {
   UdpAddress address;
   const bool named = !spec.multicast && !resolveUdp(spec.host, spec.port, true, address).empty();
-  const std::string host = named ? spec.host : "", who = program_ + ": panel " + spec.url;
-  if (unknown == UnknownHost::Waits)
-    return PanelLink(std::make_unique<UdpTransport>(spec, address), host, "", false, who, log_);
-  std::string problem = named ? resolveUdp(spec.host, spec.port, false, address) : "";
-  auto transport = std::make_unique<UdpTransport>(spec, address);
-  if (problem.empty()) problem = transport->reopen();
-  if (!problem.empty()) throw PanelError("panel " + spec.url + ": " + problem);
-  return PanelLink(std::move(transport), host, named ? udpAddressText(address) : "", true, who, log_);
+  std::string found;
+  if (named && unknown == UnknownHost::Fails) {
+    const std::string problem = resolveUdp(spec.host, spec.port, false, address);
+    if (!problem.empty()) throw PanelError("panel " + spec.url + ": " + problem);
+    found = udpAddressText(address);
+  }
+  return PanelLink(std::make_unique<UdpTransport>(spec, address), named ? spec.host : "", found,
+                   program_ + ": panel " + spec.url, log_);
 }
 
 PanelSender::~PanelSender() { end(); }

@@ -10,7 +10,7 @@
 #include "panel/payload.h"
 #include "panel/url.h"
 
-// A panel that cannot be set up: an unknown host, no socket. One line.
+// A panel that cannot be set up: an unknown host. One line.
 struct PanelError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -25,9 +25,10 @@ enum class UnknownHost { Fails, Waits };
 
 class PanelSender {
  public:
-  // Sets up every panel: with Fails, resolves every host and opens every
-  // socket now, else throws PanelError; with Waits, nothing here waits or
-  // fails. Warnings go to log, each line starting with `program`.
+  // Sets up every panel: with Fails, resolves every host name now, else
+  // throws PanelError; with Waits, nothing here waits or fails. Sockets are
+  // opened with the first frame. Warnings go to log, each line starting
+  // with `program`.
   PanelSender(const std::vector<PanelSpec>& specs, std::string program, std::ostream& log, UnknownHost unknown);
   // Ends the streams if end() has not.
   ~PanelSender();

@@ -1,6 +1,7 @@
 // LED panels: a panel's link through a network that comes late, goes away
 // and returns, on a scripted clock over a scripted network: what is said,
-// when the host is looked up and the socket opened afresh, when frames go.
+// when the host is looked up and the socket opened afresh, when frames go;
+// and the real lookup on a thread of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,9 +9,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "panel/link.h"
+#include "panel/lookup.h"
 
 namespace {
 
@@ -62,10 +65,9 @@ class PanelLinkTest : public ::testing::Test {
  protected:
   // A new link, and a new log. host and address as the link is given them: a
   // name to look up, what it was found to be.
-  void start(const std::string& host, const std::string& address, bool open) {
+  void start(const std::string& host, const std::string& address) {
     log_.str("");
-    link_ = std::make_unique<PanelLink>(std::make_unique<ScriptedTransport>(net, address), host, address, open, who,
-                                        log_);
+    link_ = std::make_unique<PanelLink>(std::make_unique<ScriptedTransport>(net, address), host, address, who, log_);
   }
   void play(Clock::duration time) {
     for (const Clock::time_point end = now_ + time; now_ < end; now_ += frame) link_->send({}, now_);
@@ -93,7 +95,7 @@ class PanelLinkTest : public ::testing::Test {
 };
 
 TEST_F(PanelLinkTest, AHostNotFoundYetIsLookedUpEverySecondSaidOnceAndUsedOnceFound) {
-  start("panel.test", "", false);
+  start("panel.test", "");
   play(2500ms);  // the name server does not answer: one lookup, waiting
   EXPECT_EQ(net.lookups, 1);
   EXPECT_EQ(lines().size(), 0u);
@@ -122,7 +124,7 @@ TEST_F(PanelLinkTest, FailingSendsAreSaidOnceTheSocketOpenedAfreshEachSecondAndT
   for (const Case& c : {Case{"Network is unreachable", false}, Case{"Connection refused", true}}) {
     SCOPED_TRACE(c.problem);
     net = Network{};
-    start("", "", false);
+    start("", "");
     play(500ms);
     EXPECT_EQ(net.opens, 1);
     EXPECT_EQ(net.sends, 30);
@@ -148,7 +150,7 @@ TEST_F(PanelLinkTest, FailingSendsAreSaidOnceTheSocketOpenedAfreshEachSecondAndT
 
 TEST_F(PanelLinkTest, WithoutASocketNothingIsSentUntilOneOpens) {
   net.openProblem = "cannot send multicast from 10.200.0.1: Cannot assign requested address";
-  start("", "", false);
+  start("", "");
   play(3500ms);
   EXPECT_EQ(net.sends, 0);
   EXPECT_EQ(net.opens, 4);
@@ -162,7 +164,7 @@ TEST_F(PanelLinkTest, WithoutASocketNothingIsSentUntilOneOpens) {
 }
 
 TEST_F(PanelLinkTest, ALongFailureLooksTheNameUpAgainAndANewAddressIsUsedAtOnce) {
-  start("panel.test", "10.200.0.2", true);
+  start("panel.test", "10.200.0.2");
   net.socketAddress = "10.200.0.2";
   net.answer = LookupAnswer{"", "cannot resolve \"panel.test\": Temporary failure in name resolution"};
   net.sendProblem = "No route to host";
@@ -185,18 +187,40 @@ TEST_F(PanelLinkTest, ALongFailureLooksTheNameUpAgainAndANewAddressIsUsedAtOnce)
 }
 
 TEST_F(PanelLinkTest, TheLastPacketsGoOnlyWhereASocketIsOpenAndSayNothing) {
-  start("panel.test", "", false);
-  sendLast();
-  EXPECT_EQ(net.sends, 0);
-
+  start("panel.test", "");
   net.answer = LookupAnswer{"10.200.0.2", ""};
+  sendLast();
+  EXPECT_EQ(net.sends, 0) << "not looked up yet";
+  start("", "");
+  sendLast();
+  EXPECT_EQ(net.sends, 0) << "no socket before the first frame";
+
+  play(frame);
   net.sendProblem = "Network is unreachable";
   sendLast();
-  EXPECT_EQ(net.sends, 0);
-  start("panel.test", "10.200.0.2", true);
-  sendLast();
-  EXPECT_EQ(net.sends, 1);
+  EXPECT_EQ(net.sends, 2);
+  EXPECT_EQ(net.opens, 1);
   EXPECT_EQ(lines().size(), 0u);
+}
+
+// The real lookup, of a name every hosts file has: answered on its own
+// thread, once per start, and a start while one is under way adds none.
+TEST(HostLookup, AnswersOnItsOwnThreadOncePerStart) {
+  HostLookup lookup("localhost", 4048);
+  EXPECT_FALSE(lookup.take());
+  lookup.start();
+  lookup.start();
+  std::optional<HostAnswer> answer;
+  for (int i = 0; i < 500 && !answer; ++i) {
+    std::this_thread::sleep_for(10ms);
+    answer = lookup.take();
+  }
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->problem, "");
+  const std::string address = udpAddressText(answer->address);
+  EXPECT_TRUE(address == "127.0.0.1" || address == "::1") << address;
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(lookup.take()) << "one answer for one lookup";
 }
 
 }  // namespace

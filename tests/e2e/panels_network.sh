@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # A panel through a network that comes late, goes away and comes back: the
 # demo without a window sends DDP to panel.test from a network namespace of
-# its own, over a veth pair to the panel viewer in a second one. The name is
+# its own, over a veth pair to the panel viewer in a second one. A name
+# server that does not answer must not slow the frame loop. The name is
 # unknown at first and then added to a hosts file of the test's own; the link
 # goes down and up; our address goes and the same one comes back; it goes and
-# another comes; the viewer ends and starts again. Each time the demo must
-# play on, say one line when the panel is lost and one when it is back, and
-# the frames arrive again within a second of the return. Name lookups stay
-# inside: a private hosts file, nsswitch.conf and resolv.conf, no route out.
-# Needs root for the namespaces; skipped otherwise.
+# another comes; the viewer ends and starts again; then by E1.31 multicast,
+# the interface's address comes late and the link goes down and up. Each time
+# the demo must play on, say one line when the panel is lost and one when it
+# is back, and the frames arrive again within a second of the return. Name
+# lookups stay inside: a private hosts file, nsswitch.conf and resolv.conf,
+# no route out. Needs root for the namespaces; skipped otherwise.
 set -u
 source "$(dirname "$0")/../verdicts.sh"
 program=${1:?usage: panels_network.sh glowtessera glowtessera-panel-view}
@@ -29,7 +31,8 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config"
 
-# Name lookups from here read only these files (this mount namespace's own).
+# Name lookups from here read only these files (this mount namespace's own);
+# they are rewritten in place, as the bind mounts follow the file.
 printf '127.0.0.1 localhost\n' >"$work/hosts"
 printf 'hosts: files dns\n' >"$work/nsswitch.conf"
 printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$work/resolv.conf"
@@ -98,13 +101,16 @@ check_event() {
   kill -0 "$demo_pid" 2>/dev/null || fail "$name: the demo ended"
 }
 
-# start_demo URL: the demo sending to URL, until its first line.
+# start_demo URL...: the demo sending to each URL, once it plays; lines about
+# the first are checked.
 start_demo() {
   who="glowtessera: panel $1"
-  SDL_AUDIODRIVER=dummy "$program" --no-window --fps 30 --panel "$1" >"$work/out" 2>"$work/err" &
+  local panels=()
+  for url in "$@"; do panels+=(--panel "$url"); done
+  SDL_AUDIODRIVER=dummy "$program" --no-window --fps 30 "${panels[@]}" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   pids+=("$demo_pid")
-  for _ in $(seq 100); do [ "$(wc -l <"$work/err")" -ge 2 ] && break; sleep 0.1; done
+  for _ in $(seq 100); do grep -q "Playing demo" "$work/err" && break; sleep 0.1; done
 }
 
 # check_start NAME LINE RESTORE BACK: the demo began with one line matching
@@ -127,11 +133,27 @@ check_start() {
 
 stop_demo() {
   kill -TERM "$demo_pid"
-  wait "$demo_pid"
-  local status=$?
+  await_end "$demo_pid" 5
+  local status=$end_status
   [ "$status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] && pass "$1: SIGTERM ends the demo with status 0" ||
     fail "$1: the demo ended with status $status"
 }
+
+# A name server that does not answer (an address nobody has, beyond the
+# veth): while the lookup waits on it, the frame loop must not, and the other
+# panel gets its frames at the full rate; SIGTERM ends the demo at once.
+printf 'nameserver 10.200.0.9\noptions timeout:5 attempts:1\n' >"$work/resolv.conf"
+start_viewer 0
+start_demo ddp://slow.test ddp://10.200.0.2
+before=$(frames)
+sleep 2
+got=$(($(frames) - before))
+[ "$got" -ge 45 ] && ! grep -q slow.test "$work/err" &&
+  pass "a silent name server: $got frames in 2 s at 30 fps to the other panel while the lookup waits" ||
+  { fail "a silent name server: $got frames in 2 s at 30 fps"; cat "$work/err"; }
+stop_demo "a silent name server"
+kill -TERM "$viewer_pid"
+printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$work/resolv.conf"
 
 start_viewer 1
 start_demo ddp://panel.test

@@ -51,7 +51,7 @@ std::string udpAddressText(const UdpAddress& address) {
 }
 
 std::string openUdpSender(const UdpAddress& to, UdpSocket& out) {
-  std::string error = openSocket(peer(to)->sa_family, out);
+  const std::string error = openSocket(peer(to)->sa_family, out);
   if (!error.empty()) return error;
   const int fd = static_cast<int>(out.handle), on = 1;
   // Art-Net and E1.31 controllers are often reached by broadcast.

@@ -64,7 +64,7 @@ std::string udpAddressText(const UdpAddress& address) {
 }
 
 std::string openUdpSender(const UdpAddress& to, UdpSocket& out) {
-  std::string error = openSocket(peer(to)->sa_family, out);
+  const std::string error = openSocket(peer(to)->sa_family, out);
   if (!error.empty()) return error;
   const BOOL on = TRUE;
   // Art-Net and E1.31 controllers are often reached by broadcast.

@@ -42,16 +42,13 @@ class SdlFrontEnd : public FrontEnd {
   std::unique_ptr<PanelSender> panels_;
 };
 
-// Every panel read and resolved before anything opens; status 2 if one fails.
+// Every panel read before anything opens: status 2 for a malformed one. Hosts
+// are looked up while the demo plays: the network may come up after it.
 std::unique_ptr<PanelSender> openPanels(const CommandLine& commandLine) {
   std::vector<PanelSpec> specs;
   std::string error = parsePanelUrls(commandLine.panels, specs);
   if (error.empty() && commandLine.noWindow && specs.empty()) error = "-no-window needs at least one -panel";
-  try {
-    if (error.empty()) return std::make_unique<PanelSender>(specs, programName, std::cerr);
-  } catch (const PanelError& failure) {
-    error = failure.what();
-  }
+  if (error.empty()) return std::make_unique<PanelSender>(specs, programName, std::cerr, UnknownHost::Waits);
   std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
   std::exit(2);
 }

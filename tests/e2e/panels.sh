@@ -173,7 +173,8 @@ warnings=$(grep -c "ddp://127.0.0.1:$port: .*keeps trying" "$work/err")
   { fail "unreachable panel: status $status, $warnings warnings"; cat "$work/err"; }
 
 # Bad panels end the demo with one line and status 2 before anything opens
-# (no display here: opening the window would fail with status 1).
+# (no display here: opening the window would fail with status 1). A host
+# that cannot be resolved does not: panels_network.sh.
 check_refused() {
   local expect=$1
   shift
@@ -188,7 +189,6 @@ check_refused() {
 check_refused 'map wants' --panel 'ddp://127.0.0.1?map=zigzag'
 check_refused 'unknown protocol' --panel 'udp://127.0.0.1'
 check_refused 'first universe' --no-window --panel 'ddp://127.0.0.1' --panel 'e131://127.0.0.1/0'
-check_refused 'cannot resolve' --panel 'artnet://no-such-host.invalid'
 check_refused 'needs at least one -panel' --no-window
 
 verdict

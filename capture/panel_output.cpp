@@ -4,7 +4,7 @@
 #include <iostream>
 
 PanelOutput::PanelOutput(const std::vector<PanelSpec>& panels, std::uint32_t fps)
-    : sender_(panels, "glowtessera-capture", std::cerr), pacer_(fps) {}
+    : sender_(panels, "glowtessera-capture", std::cerr, UnknownHost::Fails), pacer_(fps) {}
 
 void PanelOutput::write(const CapturedFrame& frame) {
   sender_.send(frame.pixels);

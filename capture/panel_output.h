@@ -11,7 +11,8 @@
 // replay at the capture's frame rate from the first frame kept.
 class PanelOutput final : public Output {
  public:
-  // Throws PanelError when a host cannot be resolved.
+  // Throws PanelError when a host cannot be resolved: a replay is to reach
+  // its panels now.
   PanelOutput(const std::vector<PanelSpec>& panels, std::uint32_t fps);
 
   void write(const CapturedFrame& frame) override;

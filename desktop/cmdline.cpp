@@ -1,6 +1,9 @@
 // glowtessera: command-line parsing.
 #include "desktop/cmdline.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "pixel/whole_number.h"
@@ -21,6 +24,9 @@ constexpr const char* usageText =
     "    \tRun the demo in a loop\n"
     "  -no-window\n"
     "    \tPlay without a window, for LED panels only (see -panel)\n"
+    "  -silent\n"
+    "    \tPlay without sound and without opening any audio device; the music's\n"
+    "    \tclock runs on as if it played\n"
     "  -fps int\n"
     "    \tFrames per second without a window, 1 to 1000 (default 60)\n"
     "  -panel URL\n"
@@ -31,7 +37,10 @@ constexpr const char* usageText =
     "    \t&size=16..256&tiles=CxR&tile-map=rows|serpentine&tile-start=CORNER (sub-panels),\n"
     "    \t&slots=510|512&priority=0..200 (e131)&sync=UNIVERSE (e131) or 1 (artnet),\n"
     "    \t&limit=MA&ma=20 (current budget, mA per full channel); e131://multicast[/UNIVERSE]\n"
-    "    \tsends each universe to 239.255.hi.lo, with &ttl=1&interface=ADDR\n";
+    "    \tsends each universe to 239.255.hi.lo, with &ttl=1&interface=ADDR\n"
+    "  -config FILE\n"
+    "    \tRead settings from FILE, one \"name = value\" a line (loop = true,\n"
+    "    \tpanel = URL, ...); # starts a comment line\n";
 
 constexpr std::uint32_t maxFps = 1000;
 
@@ -45,6 +54,7 @@ constexpr BoolSwitch boolSwitches[] = {
     {"loop", &CommandLine::loop},
     {"gentle", &CommandLine::gentle},
     {"no-window", &CommandLine::noWindow},
+    {"silent", &CommandLine::silent},
 };
 
 const BoolSwitch* findSwitch(const std::string& name) {
@@ -65,12 +75,17 @@ bool parseBool(const std::string& text, bool& value) {
   return false;
 }
 
+// A command line that ends the program with status 2.
+CommandLine failed() {
+  CommandLine result;
+  result.exit = true;
+  result.exitStatus = 2;
+  return result;
+}
+
 CommandLine failWith(std::ostream& err, const std::string& message) {
   err << message << "\n" << usageText;
-  CommandLine failed;
-  failed.exit = true;
-  failed.exitStatus = 2;
-  return failed;
+  return failed();
 }
 
 bool parseFps(const std::string& text, std::uint32_t& value) {
@@ -80,7 +95,7 @@ bool parseFps(const std::string& text, std::uint32_t& value) {
   return true;
 }
 
-bool isValueSwitch(const std::string& name) { return name == "fps" || name == "panel"; }
+bool isValueSwitch(const std::string& name) { return name == "fps" || name == "panel" || name == "config"; }
 
 // Stores a switch that takes a value; returns an error text.
 std::string setValue(const std::string& name, const std::string& value, CommandLine& result) {
@@ -90,6 +105,54 @@ std::string setValue(const std::string& name, const std::string& value, CommandL
   }
   if (!parseFps(value, result.fps)) return "invalid value \"" + value + "\" for switch -fps: expected 1 to 1000";
   return {};
+}
+
+// Stores an on/off switch, on unless the value says otherwise; returns an error text.
+std::string setBool(const BoolSwitch& boolSwitch, bool hasValue, const std::string& value, CommandLine& result) {
+  bool on = true;
+  if (hasValue && !parseBool(value, on))
+    return "invalid value \"" + value + "\" for switch -" + boolSwitch.name + ": expected true or false";
+  result.*(boolSwitch.field) = on;
+  return {};
+}
+
+// The text without the blanks around it.
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// One line of a settings file, not blank nor a comment; returns an error text.
+std::string applySetting(const std::string& line, CommandLine& result) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return "expected name = value";
+  const std::string name = trimmed(line.substr(0, eq));
+  const std::string value = trimmed(line.substr(eq + 1));
+  if (name == "fps" || name == "panel") return setValue(name, value, result);
+  const BoolSwitch* boolSwitch = findSwitch(name);
+  if (!boolSwitch) return "unknown setting \"" + name + "\"";
+  return setBool(*boolSwitch, true, value, result);
+}
+
+// Reads a settings file into result; false after printing the one error.
+bool readSettings(const std::string& path, CommandLine& result, std::ostream& err) {
+  std::ifstream file(path);
+  if (!file) {
+    err << "glowtessera: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    const std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#') continue;
+    const std::string error = applySetting(text, result);
+    if (error.empty()) continue;
+    err << "glowtessera: " << path << ":" << number << ": " << error << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -116,16 +179,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& er
     }
     if (isValueSwitch(name)) {
       if (!hasValue && i + 1 == argc) return failWith(err, "switch needs an argument: -" + name);
-      const std::string error = setValue(name, hasValue ? value : std::string(argv[++i]), result);
+      if (!hasValue) value = argv[++i];
+      if (name == "config") {
+        if (!readSettings(value, result, err)) return failed();
+        continue;
+      }
+      const std::string error = setValue(name, value, result);
       if (!error.empty()) return failWith(err, error);
       continue;
     }
     const BoolSwitch* boolSwitch = findSwitch(name);
     if (!boolSwitch) return failWith(err, "unknown switch: -" + name);
-    bool on = true;
-    if (hasValue && !parseBool(value, on))
-      return failWith(err, "invalid value \"" + value + "\" for switch -" + name + ": expected true or false");
-    result.*(boolSwitch->field) = on;
+    const std::string error = setBool(*boolSwitch, hasValue, value, result);
+    if (!error.empty()) return failWith(err, error);
   }
   return result;
 }

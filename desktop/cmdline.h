@@ -1,5 +1,6 @@
 // glowtessera: the command line: the switches `fullscreen`, `loop`,
-// `gentle`, `no-window`, `fps` and `panel`.
+// `gentle`, `no-window`, `silent`, `fps`, `panel`, and `config`, a file of
+// the same settings.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct CommandLine {
   bool loop = false;
   bool gentle = false;  // every flash tamed
   bool noWindow = false;
+  bool silent = false;  // no audio device: the music's clock runs without sound
   std::uint32_t fps = 60;             // frame rate without a window
   std::vector<std::string> panels;    // --panel URLs, read by the front end
   bool exit = false;   // the program must end now (help or an error)
@@ -20,7 +22,14 @@ struct CommandLine {
 
 // Parses the arguments after the program name with the usual switch rules:
 // -loop or --loop, optionally =true / =false (so -fullscreen and -no-window);
-// -fps N and -panel URL take their value after "=" or as the next argument,
-// and -panel may be repeated; -h, -help and --help print the usage; parsing
-// stops at the first non-switch argument or after "--". Help and errors go to err.
+// -fps N, -panel URL and -config FILE take their value after "=" or as the
+// next argument, and -panel may be repeated; -h, -help and --help print the
+// usage; parsing stops at the first non-switch argument or after "--". Help
+// and errors go to err.
+//
+// -config FILE reads the same settings from a file, where the switch stands
+// (later switches override it, panels add up): one `name = value` a line
+// (`loop = true`, `fps = 30`, `panel = ddp://host`), blank lines and lines
+// starting with `#` ignored. Nothing in it reaches a shell. A line that is not
+// a setting is one error naming the file and the line, with status 2.
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& err);

@@ -10,6 +10,7 @@
 #include "desktop/console.h"
 #include "timeline/demo.h"
 #include "desktop/sdl_frontend.h"
+#include "desktop/service_notify.h"
 #include "desktop/soundtrack_decode.h"
 #include "panel/sender.h"
 
@@ -41,16 +42,13 @@ class SdlFrontEnd : public FrontEnd {
   std::unique_ptr<PanelSender> panels_;
 };
 
-// Every panel read and resolved before anything opens; status 2 if one fails.
+// Every panel read before anything opens: status 2 for a malformed one. Hosts
+// are looked up while the demo plays: the network may come up after it.
 std::unique_ptr<PanelSender> openPanels(const CommandLine& commandLine) {
   std::vector<PanelSpec> specs;
   std::string error = parsePanelUrls(commandLine.panels, specs);
   if (error.empty() && commandLine.noWindow && specs.empty()) error = "-no-window needs at least one -panel";
-  try {
-    if (error.empty()) return std::make_unique<PanelSender>(specs, programName, std::cerr);
-  } catch (const PanelError& failure) {
-    error = failure.what();
-  }
+  if (error.empty()) return std::make_unique<PanelSender>(specs, programName, std::cerr, UnknownHost::Waits);
   std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
   std::exit(2);
 }
@@ -92,23 +90,29 @@ int main(int argc, char** argv) {
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;
   gentleMode = commandLine.gentle;
-  startSoundtrackDecode();  // while the display starts
+  const bool silent = commandLine.silent;
+  if (silent)
+    measureSoundtrack();  // its length and format; no PCM without a device to play it
+  else
+    startSoundtrackDecode();  // while the display starts
   const bool window = !commandLine.noWindow;
 
   static SdlFrontEnd frontEnd(window, openPanels(commandLine));
   setFrontEnd(frontEnd);
   if (window)
-    initDisplay(commandLine.fullscreen);
+    initDisplay(commandLine.fullscreen, silent);
   else
-    initWithoutDisplay(commandLine.fps);
-  initAudio();
+    initWithoutDisplay(commandLine.fps, silent);
+  initAudio(silent);
   startTimeline();
   startAudio();
   std::fprintf(stderr, "Playing demo...\n");
+  notifyServiceReady();
   for (;;) {
     pollEvents();
     followAudioClock();
     runFrame();
+    feedServiceWatchdog();
     paceFrame();
   }
 }

@@ -61,10 +61,12 @@ class SdlAudioDevice : public AudioDevice {
 
 SdlAudioDevice device;
 AudioClock audioClock(device, std::cerr);
+bool silentPlayer = false;
 
 }  // namespace
 
-void initAudio() {
+void initAudio(bool silent) {
+  silentPlayer = silent;
   const SoundtrackFormat format = awaitSoundtrackStart();
   spec.freq = format.sampleRate;
   spec.format = AUDIO_S16LSB;
@@ -73,6 +75,7 @@ void initAudio() {
   spec.callback = playOnDeviceThread;
   spec.userdata = nullptr;
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
+  if (silent) return;
   setSoundServerLatency(serverLatencyMs);
   if (!device.open()) failWithSdlError();
   const std::uint64_t latency = heardLatencyFrames();
@@ -80,7 +83,12 @@ void initAudio() {
   if (latency != 0) watchHeardLatency();  // PulseAudio: its own figure follows
 }
 
-void startAudio() { audioClock.start(); }
+void startAudio() {
+  if (silentPlayer)
+    audioClock.startSilent(AudioClock::Clock::now());
+  else
+    audioClock.start();
+}
 
 std::uint32_t seekTo(std::uint32_t samples) {
   audioClock.seek(samples, AudioClock::Clock::now());

@@ -60,10 +60,12 @@ void failWithSdlError() {
 
 namespace {
 
-// SDL with these subsystems. A sound server without a sink ends start-up as a
-// missing device does, before SDL's audio would crash on it.
-void startSdl(Uint32 subsystems) {
-  if (soundServerHasNoSink()) {
+// SDL with these subsystems, less audio for a silent player. A sound server
+// without a sink ends start-up as a missing device does, before SDL's audio
+// would crash on it.
+void startSdl(Uint32 subsystems, bool silent) {
+  if (silent) subsystems &= ~static_cast<Uint32>(SDL_INIT_AUDIO);
+  if ((subsystems & SDL_INIT_AUDIO) != 0 && soundServerHasNoSink()) {
     SDL_SetError("No audio output device: the sound server has no sink");
     failWithSdlError();
   }
@@ -90,8 +92,8 @@ void readRefreshRate() {
 
 }  // namespace
 
-void initDisplay(bool fullscreen) {
-  startSdl(SDL_INIT_EVERYTHING);
+void initDisplay(bool fullscreen, bool silent) {
+  startSdl(SDL_INIT_EVERYTHING, silent);
   // Shown only once it is in full screen, when asked; the window keeps its
   // 512 x 512 size for when full screen is left.
   SDL_Window* created = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -114,8 +116,8 @@ void toggleFullscreen() {
   showCursorFor(fullscreen);
 }
 
-void initWithoutDisplay(std::uint32_t framesPerSecond) {
-  startSdl(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+void initWithoutDisplay(std::uint32_t framesPerSecond, bool silent) {
+  startSdl(SDL_INIT_AUDIO | SDL_INIT_EVENTS, silent);
   actualFPS = framesPerSecond;
 }
 

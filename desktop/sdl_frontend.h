@@ -5,12 +5,12 @@
 
 #include "pixel/utils.h"
 
-// SDL with every subsystem, the window (in full screen when asked), the
-// renderer and actualFPS.
-void initDisplay(bool fullscreen);
-// SDL's audio (and the events that bring Ctrl-C and SIGTERM) without video,
-// frames at `framesPerSecond`.
-void initWithoutDisplay(std::uint32_t framesPerSecond);
+// SDL with every subsystem (all but audio for a silent player), the window
+// (in full screen when asked), the renderer and actualFPS.
+void initDisplay(bool fullscreen, bool silent);
+// SDL's audio (none for a silent player) and the events that bring Ctrl-C and
+// SIGTERM, without video; frames at `framesPerSecond`.
+void initWithoutDisplay(std::uint32_t framesPerSecond, bool silent);
 // Switches between the 512 x 512 window and full screen.
 void toggleFullscreen();
 // Draws the frame as 16 x 16 squares (32 x 32 pixels in the window, as large
@@ -22,8 +22,9 @@ void render(Frame buffer);
 void paceFrame();
 
 // Once a margin of the soundtrack is decoded (startSoundtrackDecode), opens
-// the audio device, still paused.
-void initAudio();
+// the audio device, still paused. A silent player (measureSoundtrack) opens
+// none: its music runs on the monotonic clock from startAudio on.
+void initAudio(bool silent);
 void startAudio();
 // Pauses the device, moves playback, resumes; returns where playback landed.
 std::uint32_t seekTo(std::uint32_t samples);

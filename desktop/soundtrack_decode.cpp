@@ -80,6 +80,13 @@ void startSoundtrackDecode() { startDecode(assets::mp3.data(), assets::mp3.size(
 
 void startSoundtrackDecode(const std::uint8_t* data, std::size_t size) { startDecode(data, size, false); }
 
+void measureSoundtrack() {
+  const Mp3Extent extent = measureMp3(assets::mp3.data(), assets::mp3.size());
+  firstFormat = extent.format;
+  usePlaybackLength(extent.sampleFrames * static_cast<std::size_t>(std::max(extent.format.channels, 0)) * 2);
+  InputPages(assets::mp3.data()).releaseUpTo(assets::mp3.size());  // read once, for the headers
+}
+
 SoundtrackFormat awaitSoundtrackStart() {
   awaitDecoded(1);  // the first frame gives the format
   const Mp3Format format = firstFormat;

@@ -30,6 +30,14 @@ install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.desktop" DESTINATION "${CMA
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.png"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps")
 
+# The service for an LED installation: its unit, disabled until the user
+# enables it (no maintainer script starts it), and the settings it plays from,
+# a conffile that upgrades leave as the user edited it.
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.service" DESTINATION lib/systemd/system)
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/glowtessera.conf" DESTINATION /etc/glowtessera)
+set(conffiles "${CMAKE_BINARY_DIR}/debian/conffiles")
+file(WRITE "${conffiles}" "/etc/glowtessera/glowtessera.conf\n")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glowtessera)
 set(CPACK_PACKAGE_VENDOR "glowtessera developers")
@@ -54,8 +62,9 @@ set(CPACK_STRIP_FILES ON)
 # section 6.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The dependencies are the libraries the programs link, as dpkg-shlibdeps finds
-# them, and the GL library and drivers that SDL opens at run time for the
-# accelerated renderer, which no link shows.
+# them (libsystemd0 among them, for the service's notifications), and the GL
+# library and drivers that SDL opens at run time for the accelerated renderer,
+# which no link shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A cross-built package is for the processor it was built for, not for the
 # machine that builds it (which cpack would ask dpkg for). dpkg-shlibdeps
@@ -65,6 +74,7 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${conffiles}")
 # glowtessera-capture --video runs ffmpeg.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
 include(CPack)

@@ -2,19 +2,62 @@
 #include "panel/sender.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "panel/cid.h"
+#include "panel/lookup.h"
+#include "panel/udp.h"
 
 namespace {
 
-constexpr std::chrono::seconds recoveryTime{2};
+// A link's network on UDP: the host looked up on a thread of its own; a
+// socket connected to the address found (unicast), or sending each universe
+// to its own group (multicast).
+class UdpTransport final : public PanelTransport {
+ public:
+  UdpTransport(const PanelSpec& spec, const UdpAddress& address)
+      : spec_(spec), address_(address), lookup_(spec.host, spec.port) {}
+  ~UdpTransport() override { closeUdp(socket_); }
+  UdpTransport(const UdpTransport&) = delete;
+  UdpTransport& operator=(const UdpTransport&) = delete;
 
-// A socket for the panel: its address resolved now, or for multicast its hop
-// limit and outgoing interface; an empty string, else the problem.
-std::string openSocket(const PanelSpec& spec, UdpSocket& socket) {
-  return spec.multicast ? openUdpMulticastSender(spec.ttl, spec.interface, socket)
-                        : openUdpSender(spec.host, spec.port, socket);
-}
+  void lookUp() override { lookup_.start(); }
+
+  std::optional<LookupAnswer> lookedUp() override {
+    const std::optional<HostAnswer> answer = lookup_.take();
+    if (!answer) return std::nullopt;
+    if (!answer->problem.empty()) return LookupAnswer{{}, answer->problem};
+    address_ = answer->address;
+    return LookupAnswer{udpAddressText(address_), {}};
+  }
+
+  std::string reopen() override {
+    UdpSocket fresh;
+    const std::string problem = spec_.multicast ? openUdpMulticastSender(spec_.ttl, spec_.interface, fresh)
+                                                : openUdpSender(address_, fresh);
+    if (!problem.empty()) return problem;
+    closeUdp(socket_);
+    socket_ = fresh;
+    return {};
+  }
+
+  std::string send(const std::vector<Packet>& packets) override {
+    int error = 0;
+    for (const Packet& packet : packets) {
+      const int sent = spec_.multicast ? sendUdpTo(socket_, e131MulticastGroup(packet.universe), spec_.port,
+                                                   packet.bytes.data(), packet.bytes.size())
+                                       : sendUdp(socket_, packet.bytes.data(), packet.bytes.size());
+      if (error == 0) error = sent;
+    }
+    return error == 0 ? std::string() : udpErrorText(error);
+  }
+
+ private:
+  PanelSpec spec_;
+  UdpAddress address_;
+  HostLookup lookup_;
+  UdpSocket socket_;
+};
 
 bool needsCid(const std::vector<PanelSpec>& specs) {
   for (const PanelSpec& spec : specs)
@@ -35,7 +78,8 @@ std::string parsePanelUrls(const std::vector<std::string>& urls, std::vector<Pan
   return {};
 }
 
-PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string program, std::ostream& log)
+PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string program, std::ostream& log,
+                         UnknownHost unknown)
     : program_(std::move(program)), log_(log) {
   Cid cid{};
   if (needsCid(specs)) {
@@ -44,78 +88,39 @@ PanelSender::PanelSender(const std::vector<PanelSpec>& specs, std::string progra
     if (!warning.empty()) log_ << program_ << ": " << warning << "\n";
   }
   panels_.reserve(specs.size());
-  try {
-    for (const PanelSpec& spec : specs) {
-      const EncoderSettings settings{spec.protocol, spec.firstUniverse, spec.slots, spec.priority, spec.sync, cid};
-      Panel panel{spec, panelLook(spec.geometry, spec.brightness, spec.gamma), PanelEncoder(settings), {},
-                  false, false, {}, 0, 0, 0.0};
-      const std::string error = openSocket(spec, panel.socket);
-      if (!error.empty()) {
-        closeUdp(panel.socket);
-        throw PanelError("panel " + spec.url + ": " + error);
-      }
-      panels_.push_back(panel);
-    }
-  } catch (...) {
-    for (Panel& panel : panels_) closeUdp(panel.socket);
-    throw;
+  for (const PanelSpec& spec : specs) {
+    const EncoderSettings settings{spec.protocol, spec.firstUniverse, spec.slots, spec.priority, spec.sync, cid};
+    panels_.push_back({spec, panelLook(spec.geometry, spec.brightness, spec.gamma), PanelEncoder(settings),
+                       openLink(spec, unknown), 0, 0, 0.0});
   }
 }
 
-PanelSender::~PanelSender() {
-  end();
-  for (Panel& panel : panels_) closeUdp(panel.socket);
-}
-
-// A refused port answers every other send (the error of one send arrives
-// with the next), so a panel counts as working again only after a quiet spell.
-void PanelSender::report(Panel& panel, int error) {
-  const auto now = std::chrono::steady_clock::now();
-  if (error != 0) {
-    if (!panel.failing)
-      log_ << program_ << ": panel " << panel.spec.url << ": " << udpErrorText(error)
-           << "; the demo goes on and keeps trying" << std::endl;
-    panel.failing = true;
-    panel.lastFailure = now;
-  } else if (panel.failing && now - panel.lastFailure > recoveryTime) {
-    log_ << program_ << ": panel " << panel.spec.url << ": sending again" << std::endl;
-    panel.failing = false;
+// An address written out is taken at once, a name looked up: now with
+// Fails, else in the background by the link.
+PanelLink PanelSender::openLink(const PanelSpec& spec, UnknownHost unknown) {
+  UdpAddress address;
+  const bool named = !spec.multicast && !resolveUdp(spec.host, spec.port, true, address).empty();
+  std::string found;
+  if (named && unknown == UnknownHost::Fails) {
+    const std::string problem = resolveUdp(spec.host, spec.port, false, address);
+    if (!problem.empty()) throw PanelError("panel " + spec.url + ": " + problem);
+    found = udpAddressText(address);
   }
+  return PanelLink(std::make_unique<UdpTransport>(spec, address), named ? spec.host : "", found,
+                   program_ + ": panel " + spec.url, log_);
 }
 
-// Connected, the socket hears of an unreachable port or network on a later
-// send; without a route yet, connecting is tried again with the next frame.
-// Multicast sends each universe to its own group and stays unconnected.
-int PanelSender::connectOnce(Panel& panel) {
-  if (panel.connected) return 0;
-  const int error = panel.spec.multicast ? 0 : connectUdp(panel.socket);
-  panel.connected = error == 0;
-  return error;
-}
-
-// Every packet, without waiting; the first error, or 0.
-int PanelSender::sendPackets(Panel& panel, const std::vector<Packet>& packets) {
-  int error = 0;
-  for (const Packet& packet : packets) {
-    const int sent = panel.spec.multicast
-                         ? sendUdpTo(panel.socket, e131MulticastGroup(packet.universe), panel.spec.port,
-                                     packet.bytes.data(), packet.bytes.size())
-                         : sendUdp(panel.socket, packet.bytes.data(), packet.bytes.size());
-    if (error == 0) error = sent;
-  }
-  return error;
-}
+PanelSender::~PanelSender() { end(); }
 
 void PanelSender::send(const Frame& frame) {
+  const auto now = PanelLink::Clock::now();
   for (Panel& panel : panels_) {
     PanelPayload payload = panelPayload(frame, panel.look);
     const double milliamps = limitCurrent(payload, panel.spec.limit);
     ++panel.frames;
     if (panel.spec.limit.budget != 0 && milliamps > panel.spec.limit.budget) ++panel.dimmedFrames;
     if (milliamps > panel.worstMilliamps) panel.worstMilliamps = milliamps;
-    int error = connectOnce(panel);
-    if (error == 0) error = sendPackets(panel, panel.encoder.encode(payload));
-    report(panel, error);
+    panel.link.send(panel.encoder.encode(payload), now);
   }
 }
 
@@ -134,7 +139,7 @@ void PanelSender::end() {
   ended_ = true;
   for (Panel& panel : panels_) {
     if (panel.frames == 0) continue;  // a stream that never began has nothing to end or sum up
-    if (connectOnce(panel) == 0) sendPackets(panel, panel.encoder.terminate());
+    panel.link.sendLast(panel.encoder.terminate());
     summarise(panel);
   }
 }

@@ -9,22 +9,34 @@
 #include <string>
 #include <vector>
 
-struct UdpSocket {
-  std::intptr_t handle = -1;
-  // The resolved address, kept in the platform's own form.
-  unsigned char address[128] = {};
-  int addressLength = 0;
+// An address and port, kept in the platform's own form.
+struct UdpAddress {
+  unsigned char bytes[128] = {};
+  int length = 0;
 };
 
-// Resolves host and port and opens a socket for them, broadcast allowed on
-// IPv4; an empty string, else the problem in a few words.
-std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket& out);
+struct UdpSocket {
+  std::intptr_t handle = -1;
+};
+
+// Looks host and port up; an empty string, else the problem in a few words.
+// A name may wait seconds on an absent name server; numericOnly takes only
+// an address written out, and never waits.
+std::string resolveUdp(const std::string& host, std::uint16_t port, bool numericOnly, UdpAddress& out);
+
+// The address without its port, as people write it.
+std::string udpAddressText(const UdpAddress& address);
+
+// A socket connected to the address, broadcast allowed on IPv4: connecting
+// fixes the peer and makes a refused port show up as the error of a later
+// send. An empty string, else the problem; no socket is left open then.
+std::string openUdpSender(const UdpAddress& to, UdpSocket& out);
 
 // Resolves the local address and binds a socket to it.
 std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out);
 
 // An IPv4 socket for multicast: its hop limit, and the outgoing interface
-// when its address is given.
+// when its address is given. No socket is left open on a problem.
 std::string openUdpMulticastSender(int ttl, const std::string& outgoing, UdpSocket& out);
 
 // Joins an IPv4 group on the interface with the local address given.
@@ -32,9 +44,7 @@ std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t,
 
 void closeUdp(UdpSocket& socket);
 
-// 0, or the error: connecting fixes the peer and makes a refused port show up
-// as the error of a later send.
-int connectUdp(const UdpSocket& socket);
+// 0, or the error.
 int sendUdp(const UdpSocket& socket, const void* bytes, std::size_t size);
 int sendUdpTo(const UdpSocket& socket, const std::array<std::uint8_t, 4>& group, std::uint16_t port, const void* bytes,
               std::size_t size);

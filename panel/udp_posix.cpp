@@ -13,55 +13,74 @@
 
 namespace {
 
-const sockaddr* peer(const UdpSocket& socket) { return reinterpret_cast<const sockaddr*>(socket.address); }
+const sockaddr* peer(const UdpAddress& address) { return reinterpret_cast<const sockaddr*>(address.bytes); }
 
-// A non-blocking socket for the first address host and port resolve to.
-std::string openFor(const std::string& host, std::uint16_t port, int flags, UdpSocket& out) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = flags | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (status != 0) return "cannot resolve \"" + host + "\": " + gai_strerror(status);
-  out.handle = socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  const int error = errno;
-  std::memcpy(out.address, found->ai_addr, found->ai_addrlen);
-  out.addressLength = static_cast<int>(found->ai_addrlen);
-  freeaddrinfo(found);
-  return out.handle < 0 ? std::string("no socket: ") + std::strerror(error) : std::string();
+// A non-blocking socket of the family; an empty string, else the problem.
+std::string openSocket(int family, UdpSocket& out) {
+  out.handle = socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  return out.handle < 0 ? std::string("no socket: ") + std::strerror(errno) : std::string();
+}
+
+// The problem with errno, the socket closed.
+std::string closeWith(UdpSocket& socket, const std::string& context) {
+  const std::string problem = context + std::strerror(errno);
+  closeUdp(socket);
+  return problem;
 }
 
 }  // namespace
 
-std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket& out) {
-  std::string error = openFor(host, port, 0, out);
-  const int on = 1;
+std::string resolveUdp(const std::string& host, std::uint16_t port, bool numericOnly, UdpAddress& out) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICSERV | (numericOnly ? AI_NUMERICHOST : 0);
+  addrinfo* found = nullptr;
+  const int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (status != 0) return "cannot resolve \"" + host + "\": " + gai_strerror(status);
+  std::memcpy(out.bytes, found->ai_addr, found->ai_addrlen);
+  out.length = static_cast<int>(found->ai_addrlen);
+  freeaddrinfo(found);
+  return {};
+}
+
+std::string udpAddressText(const UdpAddress& address) {
+  char text[NI_MAXHOST] = {};
+  getnameinfo(peer(address), static_cast<socklen_t>(address.length), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+  return text;
+}
+
+std::string openUdpSender(const UdpAddress& to, UdpSocket& out) {
+  const std::string error = openSocket(peer(to)->sa_family, out);
+  if (!error.empty()) return error;
+  const int fd = static_cast<int>(out.handle), on = 1;
   // Art-Net and E1.31 controllers are often reached by broadcast.
-  if (error.empty() && peer(out)->sa_family == AF_INET)
-    setsockopt(static_cast<int>(out.handle), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  return error;
+  if (peer(to)->sa_family == AF_INET) setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  if (connect(fd, peer(to), static_cast<socklen_t>(to.length)) != 0) return closeWith(out, "");
+  return {};
 }
 
 std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out) {
-  std::string error = openFor(address, port, AI_PASSIVE, out);
+  UdpAddress local;
+  std::string error = resolveUdp(address, port, false, local);
+  if (error.empty()) error = openSocket(peer(local)->sa_family, out);
   if (!error.empty()) return error;
   const int fd = static_cast<int>(out.handle), on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (bind(fd, peer(out), static_cast<socklen_t>(out.addressLength)) != 0) return std::strerror(errno);
+  if (bind(fd, peer(local), static_cast<socklen_t>(local.length)) != 0) return closeWith(out, "");
   return {};
 }
 
 std::string openUdpMulticastSender(int ttl, const std::string& outgoing, UdpSocket& out) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::string("no socket: ") + std::strerror(errno);
-  out.handle = fd;
+  const std::string error = openSocket(AF_INET, out);
+  if (!error.empty()) return error;
+  const int fd = static_cast<int>(out.handle);
   const unsigned char hops = static_cast<unsigned char>(ttl);
   in_addr from{};
   const bool chosen = !outgoing.empty() && inet_pton(AF_INET, outgoing.c_str(), &from) == 1;
   if (setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &hops, sizeof hops) != 0 ||
       (chosen && setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &from, sizeof from) != 0))
-    return "cannot send multicast" + (chosen ? " from " + outgoing : std::string()) + ": " + std::strerror(errno);
+    return closeWith(out, "cannot send multicast" + (chosen ? " from " + outgoing : std::string()) + ": ");
   return {};
 }
 
@@ -77,10 +96,6 @@ std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t,
 void closeUdp(UdpSocket& socket) {
   if (socket.handle >= 0) close(static_cast<int>(socket.handle));
   socket.handle = -1;
-}
-
-int connectUdp(const UdpSocket& socket) {
-  return connect(static_cast<int>(socket.handle), peer(socket), static_cast<socklen_t>(socket.addressLength)) == 0 ? 0 : errno;
 }
 
 int sendUdp(const UdpSocket& socket, const void* bytes, std::size_t size) {

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Winsock is started once, on the first socket, and left running until the
-// process ends.
+// Winsock is started once, on the first socket or lookup, and left running
+// until the process ends.
 void startWinsock() {
   static std::once_flag started;
   std::call_once(started, [] {
@@ -20,60 +20,79 @@ void startWinsock() {
 }
 
 SOCKET handleOf(const UdpSocket& socket) { return static_cast<SOCKET>(socket.handle); }
-const sockaddr* peer(const UdpSocket& socket) { return reinterpret_cast<const sockaddr*>(socket.address); }
+const sockaddr* peer(const UdpAddress& address) { return reinterpret_cast<const sockaddr*>(address.bytes); }
 
-std::string openFor(const std::string& host, std::uint16_t port, int flags, UdpSocket& out) {
+// A non-blocking socket of the family; an empty string, else the problem.
+std::string openSocket(int family, UdpSocket& out) {
   startWinsock();
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = flags | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (status != 0) return "cannot resolve \"" + host + "\": " + udpErrorText(status);
-  const SOCKET handle = socket(found->ai_family, SOCK_DGRAM, 0);
-  std::memcpy(out.address, found->ai_addr, found->ai_addrlen);
-  out.addressLength = static_cast<int>(found->ai_addrlen);
-  freeaddrinfo(found);
+  const SOCKET handle = socket(family, SOCK_DGRAM, 0);
   if (handle == INVALID_SOCKET) return "no socket: " + udpErrorText(WSAGetLastError());
   out.handle = static_cast<std::intptr_t>(handle);
   u_long nonBlocking = 1;
   ioctlsocket(handle, FIONBIO, &nonBlocking);
   return {};
+}
+
+// The problem with the last error, the socket closed.
+std::string closeWith(UdpSocket& socket, const std::string& context) {
+  const std::string problem = context + udpErrorText(WSAGetLastError());
+  closeUdp(socket);
+  return problem;
 }
 
 }  // namespace
 
-std::string openUdpSender(const std::string& host, std::uint16_t port, UdpSocket& out) {
-  std::string error = openFor(host, port, 0, out);
+std::string resolveUdp(const std::string& host, std::uint16_t port, bool numericOnly, UdpAddress& out) {
+  startWinsock();
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICSERV | (numericOnly ? AI_NUMERICHOST : 0);
+  addrinfo* found = nullptr;
+  const int status = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (status != 0) return "cannot resolve \"" + host + "\": " + udpErrorText(status);
+  std::memcpy(out.bytes, found->ai_addr, found->ai_addrlen);
+  out.length = static_cast<int>(found->ai_addrlen);
+  freeaddrinfo(found);
+  return {};
+}
+
+std::string udpAddressText(const UdpAddress& address) {
+  char text[NI_MAXHOST] = {};
+  getnameinfo(peer(address), address.length, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+  return text;
+}
+
+std::string openUdpSender(const UdpAddress& to, UdpSocket& out) {
+  const std::string error = openSocket(peer(to)->sa_family, out);
+  if (!error.empty()) return error;
   const BOOL on = TRUE;
   // Art-Net and E1.31 controllers are often reached by broadcast.
-  if (error.empty() && peer(out)->sa_family == AF_INET)
+  if (peer(to)->sa_family == AF_INET)
     setsockopt(handleOf(out), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
-  return error;
+  if (connect(handleOf(out), peer(to), to.length) != 0) return closeWith(out, "");
+  return {};
 }
 
 std::string openUdpListener(const std::string& address, std::uint16_t port, UdpSocket& out) {
-  std::string error = openFor(address, port, AI_PASSIVE, out);
+  UdpAddress local;
+  std::string error = resolveUdp(address, port, false, local);
+  if (error.empty()) error = openSocket(peer(local)->sa_family, out);
   if (!error.empty()) return error;
-  if (bind(handleOf(out), peer(out), out.addressLength) != 0) return udpErrorText(WSAGetLastError());
+  if (bind(handleOf(out), peer(local), local.length) != 0) return closeWith(out, "");
   return {};
 }
 
 std::string openUdpMulticastSender(int ttl, const std::string& outgoing, UdpSocket& out) {
-  startWinsock();
-  const SOCKET handle = socket(AF_INET, SOCK_DGRAM, 0);
-  if (handle == INVALID_SOCKET) return "no socket: " + udpErrorText(WSAGetLastError());
-  out.handle = static_cast<std::intptr_t>(handle);
-  u_long nonBlocking = 1;
-  ioctlsocket(handle, FIONBIO, &nonBlocking);
+  const std::string error = openSocket(AF_INET, out);
+  if (!error.empty()) return error;
+  const SOCKET handle = handleOf(out);
   const DWORD hops = static_cast<DWORD>(ttl);
   in_addr from{};
   const bool chosen = !outgoing.empty() && inet_pton(AF_INET, outgoing.c_str(), &from) == 1;
   if (setsockopt(handle, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&hops), sizeof hops) != 0 ||
       (chosen && setsockopt(handle, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&from), sizeof from) != 0))
-    return "cannot send multicast" + (chosen ? " from " + outgoing : std::string()) + ": " +
-           udpErrorText(WSAGetLastError());
+    return closeWith(out, "cannot send multicast" + (chosen ? " from " + outgoing : std::string()) + ": ");
   return {};
 }
 
@@ -90,10 +109,6 @@ std::string joinUdpGroup(const UdpSocket& socket, const std::array<std::uint8_t,
 void closeUdp(UdpSocket& socket) {
   if (socket.handle != -1) closesocket(handleOf(socket));
   socket.handle = -1;
-}
-
-int connectUdp(const UdpSocket& socket) {
-  return connect(handleOf(socket), peer(socket), socket.addressLength) == 0 ? 0 : WSAGetLastError();
 }
 
 int sendUdp(const UdpSocket& socket, const void* bytes, std::size_t size) {

@@ -115,6 +115,11 @@ void usePlaybackData(const std::vector<std::uint8_t>& bytes) {
   finishPlaybackData();
 }
 
+void usePlaybackLength(std::size_t bytes) {
+  restartPlaybackData();
+  publish(bytes, true);
+}
+
 const std::uint8_t* playbackBytes() { return pcm.bytes.get(); }
 
 std::size_t decodedPlaybackBytes() { return pcm.ready.load(std::memory_order_acquire); }

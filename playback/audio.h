@@ -26,6 +26,10 @@ void appendPlaybackData(const std::uint8_t* pcm, std::size_t bytes);
 void finishPlaybackData();
 // All of restart, reserve, append and finish at once.
 void usePlaybackData(const std::vector<std::uint8_t>& pcm);
+// A soundtrack that is never played, known only by its length in bytes: the
+// silent clock moves playback through it (skipPlayback, seeks) with no data at
+// all, and no device may be opened on it.
+void usePlaybackLength(std::size_t bytes);
 // Waits until `bytes` are decoded or the decode is complete; returns how many are.
 std::size_t awaitDecoded(std::size_t bytes);
 // The bytes decoded so far, from the start of the soundtrack.

@@ -28,6 +28,13 @@ void AudioClock::start() {
   device_.pause(false);
 }
 
+void AudioClock::startSilent(Clock::time_point now) {
+  silent_ = true;
+  nextAttempt_ = Clock::time_point::max();
+  restartSilentClock(now);
+  publishPosition(lastHandOver().frames);
+}
+
 void AudioClock::seek(std::uint32_t samples, Clock::time_point now) {
   if (silent_) {
     setPlaybackPosition(samples);

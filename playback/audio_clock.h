@@ -8,6 +8,8 @@
 // paced by the monotonic clock, so the picture keeps its true pace and the
 // script ends on time; the device is tried again every second, and once one
 // opens the music resumes from where the silent clock has got to, in step.
+// A player asked to stay silent starts on that same clock and never tries a
+// device.
 // A lost device takes with it what it held but had not played: the silence,
 // or the new device, goes on from what was heard.
 #pragma once
@@ -44,6 +46,9 @@ class AudioClock {
   void setLatency(std::uint64_t frames) { heard_.setLatency(frames); }
 
   void start();
+  // Plays with no device at all, from wherever playback stands, on the
+  // monotonic clock from now on; the device is never opened nor tried.
+  void startSilent(Clock::time_point now);
   // Moves playback to a sample frame (0 at or past the end of the music).
   void seek(std::uint32_t samples, Clock::time_point now);
   // The device has stopped playing for good.

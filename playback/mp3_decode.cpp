@@ -117,6 +117,17 @@ void decodeMp3(const std::uint8_t* data, std::size_t size, Mp3Sink& sink) {
   }
 }
 
+Mp3Extent measureMp3(const std::uint8_t* data, std::size_t size) {
+  MemoryReader reader{data, size, 0};
+  DecoderHandle handle = openDecoder(reader);
+  Mp3Extent extent;
+  if (!handle) return extent;
+  mpg123_handle* mh = handle.get();
+  extent.sampleFrames = scannedSampleFrames(mh);
+  if (mpg123_framebyframe_next(mh) == MPG123_ERR || !currentFormat(mh, extent.format)) extent = {};  // read, not decoded
+  return extent;
+}
+
 DecodedAudio decodeMp3(const std::uint8_t* data, std::size_t size) {
   DecodedAudio out;
   BufferSink sink(out);

@@ -28,6 +28,14 @@ class Mp3Sink {
 // trimming. Data that is not MP3 simply gives less or no PCM.
 void decodeMp3(const std::uint8_t* data, std::size_t size, Mp3Sink& sink);
 
+// What the frame headers alone tell, with no PCM decoded: the first frame's
+// format and the stream's length in sample frames (0 when they give none).
+struct Mp3Extent {
+  Mp3Format format;
+  std::size_t sampleFrames = 0;
+};
+Mp3Extent measureMp3(const std::uint8_t* data, std::size_t size);
+
 struct DecodedAudio {
   std::vector<std::uint8_t> pcm;  // interleaved signed 16-bit little-endian
   int sampleRate = 0;

@@ -1,5 +1,7 @@
 // A lost audio device: reopened at once, none to be had (a silent clock that
-// keeps the true pace until one appears), and lost around a seek.
+// keeps the true pace until one appears), and lost around a seek; a player
+// that stays silent from the start, on a soundtrack never decoded, through the
+// whole script's end and loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 
 #include "playback/audio.h"
 #include "playback/audio_clock.h"
+#include "timeline/demo.h"
+#include "timeline/display.h"
 
 namespace {
 
@@ -235,6 +239,124 @@ TEST_F(HeardClock, ALostDeviceTakesWhatItHeldAndTheSilenceGoesOnFromWhatWasHeard
   EXPECT_EQ(samplePos.load(), back);
   clock.update(afterHandOver(10));
   EXPECT_EQ(samplePos.load(), back + 4352 - 4410 + 441);
+}
+
+// --silent: no device from the start, the soundtrack known only by its length.
+class SilentPlayer : public LostDevice {
+ protected:
+  void SetUp() override {
+    LostDevice::SetUp();
+    usePlaybackLength(10 * 44100 * 4);
+    setPlaybackPosition(0);
+  }
+};
+
+TEST_F(SilentPlayer, FollowsTheMonotonicClockCatchesUpAfterAStallAndNeverTriesADevice) {
+  clock.startSilent(at(0));
+  EXPECT_TRUE(clock.silent());
+  EXPECT_EQ(samplePos.load(), 0u);
+  struct Step {
+    std::int64_t ms;
+    std::uint32_t position;
+  };
+  const Step steps[] = {
+      {16, 705}, {33, 1455}, {1000, 44100},
+      {4500, 198450},  // a frame 3.5 s late lands where the music would be
+      {4516, 199155}, {9999, 440955},
+  };
+  for (const Step& step : steps) {
+    clock.update(at(step.ms));
+    EXPECT_EQ(samplePos.load(), step.position) << step.ms << " ms";
+  }
+  clock.deviceLost(at(10000));  // no device to lose
+  clock.update(at(10000));
+  EXPECT_EQ(device.calls, "");
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(SilentPlayer, WrapsAtTheSoundtracksEndAndLoopsFromTheStart) {
+  clock.startSilent(at(0));
+  clock.update(at(9990));
+  EXPECT_EQ(playbackWraps.load(), 0u);
+  clock.update(at(10500));  // a stall across the end: the wrap tells the script it has ended
+  EXPECT_EQ(samplePos.load(), 22050u);
+  EXPECT_EQ(playbackWraps.load(), 1u);
+  clock.seek(0, at(10600));  // loop mode's jump to the start
+  EXPECT_EQ(samplePos.load(), 0u);
+  clock.update(at(11600));
+  EXPECT_EQ(samplePos.load(), 44100u);
+  clock.seek(5 * 44100, at(12000));  // a debug key's seek
+  clock.update(at(12500));
+  EXPECT_EQ(samplePos.load(), 5u * 44100u + 22050u);
+  EXPECT_EQ(device.calls, "");
+}
+
+// The whole script on the silent clock and the real soundtrack's length, as
+// the program runs it: the end of the script ends it or, in loop mode, seeks
+// the silent clock back to the start; a stall across the soundtrack's end
+// still ends the script.
+class SilentScript : public SilentPlayer, public FrontEnd {
+ protected:
+  static constexpr std::uint64_t soundtrackFrames = 10584576;
+  struct Ended {};
+
+  void SetUp() override {
+    SilentPlayer::SetUp();
+    usePlaybackLength(soundtrackFrames * 4);
+    setPlaybackPosition(0);
+    actualFPS = 60;
+    setFrontEnd(*this);
+    startTimeline();
+    clock.startSilent(now);
+  }
+  void TearDown() override { loopMode = false; }
+
+  void exitDemo() override { throw Ended{}; }
+  std::uint32_t seekTo(std::uint32_t samples) override {
+    clock.seek(samples, now);
+    return seekTarget(samples);
+  }
+  void render(Frame) override {}
+
+  // One frame of the program's loop, `ms` after the last.
+  void frameAfter(std::int64_t ms) {
+    now += milliseconds(ms);
+    clock.update(now);
+    runFrame();
+  }
+
+  Clock::time_point now = at(0);
+};
+
+TEST_F(SilentScript, TheEndLoopsBackToTheStartOnTheSilentClock) {
+  loopMode = true;
+  const std::uint32_t scriptEnd = sampleNum(timeline().back());
+  jumpTo(117);
+  std::uint32_t last = 0;
+  while (currentKeyIndex() != 0) {
+    last = samplePos.load();
+    frameAfter(16);
+  }
+  EXPECT_LT(last, scriptEnd);
+  EXPECT_GE(last + 706, scriptEnd);  // the frame after the last key's start
+  EXPECT_EQ(samplePos.load(), 0u);
+  EXPECT_EQ(playbackWraps.load(), 0u);  // ahead of the soundtrack's end
+  frameAfter(1000);
+  EXPECT_EQ(samplePos.load(), 44100u);
+  EXPECT_EQ(device.calls, "");
+}
+
+TEST_F(SilentScript, AStallAcrossTheSoundtracksEndStillEndsTheScript) {
+  jumpTo(117);
+  frameAfter(16);
+  const std::int64_t pastTheEnd =
+      static_cast<std::int64_t>((soundtrackFrames - sampleNum(timeline()[117])) * 1000 / 44100) + 500;
+  now += milliseconds(pastTheEnd);
+  clock.update(now);
+  EXPECT_EQ(playbackWraps.load(), 1u);
+  std::int64_t frames = 0;
+  EXPECT_THROW(for (; frames < 100; ++frames) frameAfter(16), Ended);
+  EXPECT_LT(frames, 20);  // a key a frame, to the last
 }
 
 }  // namespace

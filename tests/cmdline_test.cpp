@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "desktop/cmdline.h"
+#include "panel/sender.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -115,6 +119,127 @@ TEST(CommandLine, GentleIsASwitchLikeLoopAndTheHelpWarnsOfFlashing) {
   EXPECT_EQ(failed.exitStatus, 2);
   EXPECT_NE(err.str().find("PHOTOSENSITIVITY WARNING"), std::string::npos);
   EXPECT_NE(err.str().find("-gentle"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, SilentIsASwitchLikeLoop) {
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{}, false}, {{"-silent"}, true}, {{"--silent=true"}, true}, {{"--silent", "-silent=0"}, false}};
+  for (const auto& [args, silent] : cases) {
+    std::vector<const char*> line{"glowtessera"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::ostringstream err;
+    const CommandLine got = parseCommandLine(static_cast<int>(line.size()), line.data(), err);
+    EXPECT_FALSE(got.exit) << line.size();
+    EXPECT_EQ(got.silent, silent) << line.size();
+  }
+  std::ostringstream err;
+  const char* help[] = {"glowtessera", "-h"};
+  parseCommandLine(2, help, err);
+  EXPECT_NE(err.str().find("-silent"), std::string::npos);
+}
+
+// A settings file as the service reads it, and the switches around it.
+class SettingsFile : public ::testing::Test {
+ protected:
+  CommandLine parse(const std::string& text, std::vector<const char*> before = {},
+                    std::vector<const char*> after = {}) {
+    std::ofstream(path) << text;
+    std::vector<const char*> line{"glowtessera"};
+    line.insert(line.end(), before.begin(), before.end());
+    line.push_back("--config");
+    line.push_back(path.c_str());
+    line.insert(line.end(), after.begin(), after.end());
+    err.str("");
+    return parseCommandLine(static_cast<int>(line.size()), line.data(), err);
+  }
+
+  ScratchDir dir;
+  const std::string path = (dir / "glowtessera.conf").string();
+  std::ostringstream err;
+};
+
+TEST_F(SettingsFile, ReadsEverySettingWithCommentsAndBlanks) {
+  const CommandLine got = parse(
+      "# an LED wall\n"
+      "\n"
+      "  panel = e131://multicast/1?tiles=2x2&brightness=0.4  \n"
+      "panel=ddp://wled.local?size=32#not a comment\n"
+      "\tgentle = true\r\n"
+      "loop = 1\n"
+      "silent = True\n"
+      "no-window = true\n"
+      "fps = 40\n"
+      "   # indented comment = ignored\n");
+  EXPECT_FALSE(got.exit) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(got.panels, (std::vector<std::string>{"e131://multicast/1?tiles=2x2&brightness=0.4",
+                                                  "ddp://wled.local?size=32#not a comment"}));
+  EXPECT_TRUE(got.gentle);
+  EXPECT_TRUE(got.loop);
+  EXPECT_TRUE(got.silent);
+  EXPECT_TRUE(got.noWindow);
+  EXPECT_EQ(got.fps, 40u);
+}
+
+TEST_F(SettingsFile, SwitchesAfterTheFileOverrideItAndPanelsAddUp) {
+  const CommandLine got = parse("loop = true\nfps = 40\npanel = ddp://b\n", {"--fps", "20", "--panel", "ddp://a"},
+                                {"--loop=false", "--panel=ddp://c"});
+  EXPECT_FALSE(got.exit) << err.str();
+  EXPECT_FALSE(got.loop);
+  EXPECT_EQ(got.fps, 40u);
+  EXPECT_EQ(got.panels, (std::vector<std::string>{"ddp://a", "ddp://b", "ddp://c"}));
+}
+
+TEST_F(SettingsFile, ABadLineIsOneMessageWithTheFileAndLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"loop = true\nloop true\n", ":2: expected name = value"},
+      {"# ok\nloud = true\n", ":2: unknown setting \"loud\""},
+      {"\n\nsilent = maybe\n", ":3: invalid value \"maybe\" for switch -silent"},
+      {"silent =\n", ":1: invalid value \"\" for switch -silent"},
+      {"fps = 0\n", ":1: invalid value \"0\" for switch -fps"},
+      {"config = other.conf\n", ":1: unknown setting \"config\""},
+      {"help = true\n", ":1: unknown setting \"help\""},
+      {"-loop = true\n", ":1: unknown setting \"-loop\""},
+  };
+  for (const auto& [text, message] : cases) {
+    const CommandLine got = parse(text);
+    EXPECT_TRUE(got.exit) << text;
+    EXPECT_EQ(got.exitStatus, 2) << text;
+    const std::string printed = err.str();
+    EXPECT_EQ(printed.rfind("glowtessera: " + path + message, 0), 0u) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  }
+  const char* missing[] = {"glowtessera", "--config", "/nonexistent/glowtessera.conf"};
+  const CommandLine got = parseCommandLine(3, missing, err);
+  EXPECT_EQ(got.exitStatus, 2);
+  EXPECT_NE(err.str().find("glowtessera: cannot read /nonexistent/glowtessera.conf: No such file"), std::string::npos);
+}
+
+// The settings the package installs for the service parse, and so do their
+// examples once uncommented: as settings, and as panel URLs.
+TEST_F(SettingsFile, TheServiceSettingsAndTheirExamplesAreValid) {
+  std::ifstream shipped(GLOWTESSERA_SERVICE_SETTINGS);
+  std::stringstream text;
+  text << shipped.rdbuf();
+  const CommandLine installed = parse(text.str());
+  EXPECT_FALSE(installed.exit) << err.str();
+  EXPECT_TRUE(installed.gentle);
+  EXPECT_TRUE(installed.silent);
+  EXPECT_TRUE(installed.panels.empty());
+
+  std::string examples;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);)
+    examples += (line.rfind("#panel = ", 0) == 0 ? line.substr(1) : line) + "\n";
+  const CommandLine uncommented = parse(examples);
+  ASSERT_FALSE(uncommented.exit) << err.str();
+  ASSERT_EQ(uncommented.panels.size(), 2u);
+  std::vector<PanelSpec> specs;
+  EXPECT_EQ(parsePanelUrls(uncommented.panels, specs), "");
 }
 
 }  // namespace

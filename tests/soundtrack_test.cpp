@@ -60,6 +60,19 @@ TEST(CommittedSoundtrack, DecodesToTheFormatTheClockCountsOn)
     EXPECT_EQ(song.pcm.size(), kSongFrames * 4);
 }
 
+// The silent player never decodes: the frame headers must give the same
+// length and format as the decode.
+TEST(CommittedSoundtrack, HeadersAloneGiveTheDecodedLengthAndFormat)
+{
+    const Mp3Extent extent = measureMp3(committedMp3().data(), committedMp3().size());
+    EXPECT_EQ(extent.sampleFrames, kSongFrames);
+    EXPECT_EQ(extent.format.sampleRate, 44100);
+    EXPECT_EQ(extent.format.channels, 2);
+    EXPECT_EQ(extent.format.bitrateKbps, 320);
+    EXPECT_EQ(extent.format.layer, 3);
+    EXPECT_EQ(measureMp3(nullptr, 0).sampleFrames, 0u);
+}
+
 // Walks the file frame by frame: every byte must belong to a 320 kbit/s 44.1 kHz MPEG-1 Layer III
 // frame without CRC. An ID3 tag, a trailing tag or an extra Xing/Info frame would break the count.
 TEST(CommittedSoundtrack, IsOnlyConstantBitRateFramesWithoutTags)

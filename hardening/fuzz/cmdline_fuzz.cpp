@@ -26,6 +26,14 @@ std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t si
   return args;
 }
 
+// -config reads a file: a name the fuzzer made up could be /dev/zero or a
+// real settings file, neither of which belongs in a parser's fuzzing.
+bool namesAFile(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg.find("config") != std::string::npos) return true;
+  return false;
+}
+
 bool namesLoop(const std::string& arg) {
   return arg.rfind("-loop", 0) == 0 || arg.rfind("--loop", 0) == 0;
 }
@@ -34,6 +42,7 @@ bool namesLoop(const std::string& arg) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> args = splitArguments(data, size);
+  if (namesAFile(args)) return 0;
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);

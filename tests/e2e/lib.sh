@@ -38,9 +38,10 @@ start_window_manager() {
   done
 }
 
-# Starts the demo in the background and waits until it is playing.
+# Starts the demo in the background and waits until it is playing, on SDL's
+# dummy audio driver unless the script sets launch_audio_driver.
 launch() {
-  SDL_AUDIODRIVER=dummy "$program" "$@" >"$work/out" 2>"$work/err" &
+  SDL_AUDIODRIVER=${launch_audio_driver:-dummy} "$program" "$@" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   for _ in $(seq 100); do
     grep -q "Playing demo" "$work/err" 2>/dev/null && return 0

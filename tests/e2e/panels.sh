@@ -156,26 +156,9 @@ summary="glowtessera: panel ddp://127.0.0.1:$port: [0-9]* frames sent; the worst
 frames=$(frames_in "$work/nw.raw")
 [ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--no-window: $frames frames in 3 s at 30 fps" ||
   fail "--no-window: $frames frames in 3 s at 30 fps"
-# Each frame received must look most like the frame the capture makes at
-# 30 fps at about the same point in the music, and that point must only move
-# forward. "About": the loop drops a frame when it is late, to stay with the
-# music, and a still stretch of the picture matches its first frame, so a
-# frame may stand up to 0.6 s from its place in the count.
 "$capture" --fps 30 --bars 0:3 --raw "$work/c30.raw"
-python3 - "$work/nw.raw" "$work/c30.raw" <<'PY' && pass "--no-window: the frames follow the music" || fail "--no-window: the frames do not follow the music"
-import sys
-frames = lambda data: [data[i:i + 1024] for i in range(0, len(data), 1024)]
-got, want = frames(open(sys.argv[1], "rb").read()), frames(open(sys.argv[2], "rb").read())
-distance = lambda a, b: sum(abs(x - y) for x, y in zip(a, b))
-slack = 18
-places = []
-for k, frame in enumerate(got):
-    near = range(max(0, k - 2 * slack), min(len(want), k + 2 * slack + 1))
-    places.append(min(near, key=lambda j: (distance(frame, want[j]), j)))
-print("music positions of the frames received, in frames at 30 fps:", places, file=sys.stderr)
-steady = all(b >= a for a, b in zip(places, places[1:]))
-sys.exit(0 if steady and all(abs(j - k) <= slack for k, j in enumerate(places)) else 1)
-PY
+python3 "$(dirname "$0")/follows_music.py" "$work/nw.raw" "$work/c30.raw" &&
+  pass "--no-window: the frames follow the music" || fail "--no-window: the frames do not follow the music"
 
 # Nobody listening: one warning, the demo plays on.
 port=$(free_port)
@@ -190,7 +173,8 @@ warnings=$(grep -c "ddp://127.0.0.1:$port: .*keeps trying" "$work/err")
   { fail "unreachable panel: status $status, $warnings warnings"; cat "$work/err"; }
 
 # Bad panels end the demo with one line and status 2 before anything opens
-# (no display here: opening the window would fail with status 1).
+# (no display here: opening the window would fail with status 1). A host
+# that cannot be resolved does not: panels_network.sh.
 check_refused() {
   local expect=$1
   shift
@@ -205,7 +189,6 @@ check_refused() {
 check_refused 'map wants' --panel 'ddp://127.0.0.1?map=zigzag'
 check_refused 'unknown protocol' --panel 'udp://127.0.0.1'
 check_refused 'first universe' --no-window --panel 'ddp://127.0.0.1' --panel 'e131://127.0.0.1/0'
-check_refused 'cannot resolve' --panel 'artnet://no-such-host.invalid'
 check_refused 'needs at least one -panel' --no-window
 
 verdict

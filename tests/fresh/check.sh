@@ -138,7 +138,8 @@ package_step() {
   extra=$(chroot "$work/deb" dpkg-query -W -f='${Package}\n' | grep -E -- '-dev$|^cmake$|^gcc$|^g\+\+$|^ffmpeg$' || true)
   [ -z "$extra" ] || die "the package pulled in build or test packages: $extra"
   local f
-  for f in usr/share/applications/glowtessera.desktop usr/share/icons/hicolor/128x128/apps/glowtessera.png; do
+  for f in usr/share/applications/glowtessera.desktop usr/share/icons/hicolor/128x128/apps/glowtessera.png \
+    usr/lib/systemd/system/glowtessera.service etc/glowtessera/glowtessera.conf; do
     [ -e "$work/deb/$f" ] || die "the package did not install /$f"
   done
   for f in glowtessera glowtessera-capture glowtessera-panel-view; do

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# --silent where no audio device exists at all (SDL's audio driver is one that
+# cannot open, no sound server answers): without a window the panel gets the
+# capture's frames at the chosen rate, in step with a music clock nobody
+# hears, and SIGTERM ends it cleanly; in a window it plays, loops if asked and
+# ends on Escape. Every packet goes to 127.0.0.1.
+set -u
+program=${1:?usage: silent.sh glowtessera glowtessera-capture glowtessera-panel-view}
+capture=${2:?}
+viewer=${3:?}
+source "$(dirname "$0")/lib.sh"
+export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into the user's folder
+export SDL_AUDIODRIVER=nosuchdriver PULSE_SERVER="unix:$work/no-sound-server"
+launch_audio_driver=$SDL_AUDIODRIVER
+
+free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+frames_in() { echo $(($(stat -c %s "$1") / 1024)); }
+
+# Without --silent there is nothing to play on here.
+"$program" --no-window --panel "ddp://127.0.0.1:$(free_port)" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" = 1 ] && pass "no audio device: without --silent, status 1" ||
+  { fail "no audio device: without --silent, status $status"; cat "$work/out" "$work/err"; }
+
+# Without a window: 30 frames a second for 3 s, following the music.
+port=$(free_port)
+"$viewer" --protocol ddp --port "$port" --raw "$work/silent.raw" 2>"$work/viewer.log" &
+viewer_pid=$!
+sleep 0.3
+"$program" --silent --no-window --fps 30 --panel "ddp://127.0.0.1:$port" >"$work/out" 2>"$work/err" &
+demo_pid=$!
+for _ in $(seq 100); do grep -q "Playing demo" "$work/err" && break; sleep 0.1; done
+sleep 3
+kill -TERM "$demo_pid"
+await_end "$demo_pid" 5
+status=$end_status
+sleep 0.3  # the last datagrams are on their way
+kill -TERM "$viewer_pid"
+wait "$viewer_pid"
+summary="glowtessera: panel ddp://127.0.0.1:$port: [0-9]* frames sent; the worst frame asked for [0-9]* mA"
+[ "$status" = 0 ] && [ "$(cat "$work/out")" = "$(printf 'Decoder: bitrate 320, samplerate 44100\nExiting..')" ] &&
+  [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 2 ] && tail -n1 "$work/err" | grep -qx "$summary" &&
+  pass "--silent --no-window: the usual console lines, SIGTERM ends it with status 0" ||
+  { fail "--silent --no-window: status $status; console:"; cat "$work/out" "$work/err"; }
+frames=$(frames_in "$work/silent.raw")
+[ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--silent --no-window: $frames frames in 3 s at 30 fps" ||
+  fail "--silent --no-window: $frames frames in 3 s at 30 fps"
+"$capture" --fps 30 --bars 0:3 --raw "$work/c30.raw"
+python3 "$(dirname "$0")/follows_music.py" "$work/silent.raw" "$work/c30.raw" &&
+  pass "--silent --no-window: the frames follow the music" || fail "--silent --no-window: the frames do not follow the music"
+
+# A muted window, looping: it shows the grid and ends on Escape.
+start_display 800x600
+if launch --silent --loop; then
+  sleep 2
+  window=$(demo_window)
+  import -window "$window" "$work/shot.png" 2>/dev/null
+  spread=$(cell_spread "$work/shot.png" 32)
+  [ "$spread" = "0" ] && pass "--silent window: 16 x 16 uniform squares" || fail "--silent window: squares are not uniform: $spread"
+  xdotool key --window "$window" Escape
+  finish
+  check_console "--silent window, Escape" "$demo_status"
+else
+  fail "--silent window: the demo did not start"; cat "$work/out" "$work/err"
+fi
+
+verdict

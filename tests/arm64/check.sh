@@ -3,7 +3,8 @@
 # arm64 root, its programs run by qemu-user on this amd64 host.
 #   check.sh DEB NATIVE_CAPTURE NATIVE_VIEWER
 #
-#   1. `apt-get install ./glowtessera_*_arm64.deb` in the root;
+#   1. lintian on the package (no errors), then
+#      `apt-get install ./glowtessera_*_arm64.deb` in the root;
 #   2. the installed `glowtessera --no-window --panel ddp://127.0.0.1:PORT`
 #      plays there (the root shares the host's network) and the native
 #      panel viewer receives its frames: they must be real pictures that
@@ -31,8 +32,8 @@ deb=${1:?usage: check.sh DEB NATIVE_CAPTURE NATIVE_VIEWER}
 capture=${2:?}
 viewer=${3:?}
 
-# How the root plays the demo: no audio device there, so SDL's dummy one.
-play_command="env SDL_AUDIODRIVER=dummy glowtessera --no-window"
+# How the root plays the demo: with no audio device at all.
+play_command="glowtessera --no-window --silent"
 # Frames the viewer waits for, at the player's --fps.
 panel_frames=90
 panel_fps=30
@@ -64,6 +65,7 @@ host_tools() {
   command -v debootstrap >/dev/null || missing="$missing debootstrap"
   command -v qemu-aarch64-static >/dev/null || missing="$missing qemu-user-static"
   command -v update-binfmts >/dev/null || missing="$missing binfmt-support"
+  command -v lintian >/dev/null || missing="$missing lintian"
   [ -z "$missing" ] && return
   say "installing$missing on the host"
   export DEBIAN_FRONTEND=noninteractive
@@ -179,6 +181,7 @@ main() {
   mkdir -p "$cache"
   work=$(mktemp -d /var/tmp/glowtessera-arm64.XXXXXX)
   times=${GLOWTESSERA_TIMES:-$work/times.tsv}
+  timed "lintian on the arm64 package" lint_package "$deb"
   timed "arm64 root (debootstrap, cached afterwards)" pristine_root
   timed "unpack a fresh arm64 root" new_root arm64
   timed "apt-get install the arm64 package" install_package

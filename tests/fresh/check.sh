@@ -108,16 +108,6 @@ play_and_stop() {
   say "$name: played, and stopped on SIGTERM with 'Exiting..' and status 0"
 }
 
-# Debian's own checker on the package: no errors; the warnings it still gives
-# are printed (the README says why each is left).
-lint_package() {
-  local report status=0
-  report=$(lintian --fail-on error --tag-display-limit 0 "$1" 2>&1) || status=$?
-  [ -z "$report" ] || printf '%s\n' "$report" >&2
-  [ "$status" -eq 0 ] || die "lintian found errors in $(basename "$1")"
-  say "lintian: no errors in $(basename "$1")"
-}
-
 run_command_step() {
   play_and_stop src "cd /root/glowtessera && $run_command"
   [ -x "$work/src/root/glowtessera/build/glowtessera-capture" ] ||

@@ -2,7 +2,8 @@
 # tests/arm64/check.sh): the pristine root, debootstrapped once from the
 # mirror the host's own apt sources name and cached as a tarball, fresh
 # copies of it with the kernel-side mounts a program needs, commands run in
-# them, and every mount undone on every way out.
+# them, every mount undone on every way out, and lintian on the packages
+# they install.
 #
 # The sourcing script sets suite, cache, keep (1: leave the roots in place),
 # repo, work (the folder under which the roots are unpacked) and times (the
@@ -141,4 +142,14 @@ in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/local/games:/usr/games "$@" \
     /bin/sh -c "$command"
+}
+
+# Debian's own checker on the package: no errors; the warnings it still gives
+# are printed (the README says why each is left).
+lint_package() {
+  local report status=0
+  report=$(lintian --fail-on error --tag-display-limit 0 "$1" 2>&1) || status=$?
+  [ -z "$report" ] || printf '%s\n' "$report" >&2
+  [ "$status" -eq 0 ] || die "lintian found errors in $(basename "$1")"
+  say "lintian: no errors in $(basename "$1")"
 }

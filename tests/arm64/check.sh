@@ -5,8 +5,9 @@
 #
 #   1. lintian on the package (no errors), then
 #      `apt-get install ./glowtessera_*_arm64.deb` in the root;
-#   2. the installed `glowtessera --no-window --panel ddp://127.0.0.1:PORT`
-#      plays there (the root shares the host's network) and the native
+#   2. the installed `glowtessera --no-window --silent --panel
+#      ddp://127.0.0.1:PORT` plays there, with no audio device at all (the
+#      root shares the host's network), and the native
 #      panel viewer receives its frames: they must be real pictures that
 #      change, in the order the native capture makes them;
 #   3. the installed `glowtessera-capture --raw -` gives, byte for byte, the

@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -32,6 +32,15 @@ deb-arm64: arm64-deps
 
 arm64-deps:
 	@sh tools/install-deps.sh arm64
+
+# The GoogleTest cases cross-built for arm64 and run under qemu-user
+# ($(ARM64_DIR)-test; as root). Not part of CI: about 8 minutes on top.
+check-arm64: arm64-deps
+	sh tools/arm64-binfmt.sh
+	cmake -S . -B $(ARM64_DIR)-test -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR)-test -j $(JOBS)
+	cd $(ARM64_DIR)-test && ctest --output-on-failure -j $(JOBS) -R '\.'
 
 # The arm64 package installed on a fresh Debian 12 arm64 root and run there
 # under qemu-user, against the native capture and panel viewer
@@ -146,4 +155,4 @@ check-fresh:
 	bash tests/fresh/check.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR) $(WIN_DIR) $(ARM64_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR) $(WIN_DIR) $(ARM64_DIR) $(ARM64_DIR)-test

@@ -9,10 +9,11 @@ set -e
 
 build_packages="build-essential cmake pkg-config libsdl2-dev libx11-dev libpulse-dev libsystemd-dev libspng-dev libmpg123-dev libgl1-mesa-dri"
 deb_packages="$build_packages file"
-# The cross compilers, and the build set's libraries for arm64 beside the
-# host's own (Debian's multiarch).
+# The cross compilers, the build set's libraries for arm64 beside the host's
+# own (Debian's multiarch), GoogleTest for make check-arm64, and the emulator.
 arm64_packages="cmake pkg-config file crossbuild-essential-arm64 qemu-user-static binfmt-support
-  libsdl2-dev:arm64 libx11-dev:arm64 libpulse-dev:arm64 libsystemd-dev:arm64 libspng-dev:arm64 libmpg123-dev:arm64"
+  libsdl2-dev:arm64 libx11-dev:arm64 libpulse-dev:arm64 libsystemd-dev:arm64 libspng-dev:arm64 libmpg123-dev:arm64
+  libgtest-dev:arm64"
 web_packages="$build_packages emscripten nodejs python3"
 windows_packages="$build_packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev meson ninja-build wine wine64 xvfb xauth xdotool imagemagick"
 test_packages="$build_packages emscripten nodejs npm python3 chromium libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool jwm imagemagick ffmpeg clang libclang-rt-14-dev time ola iproute2 curl pulseaudio pulseaudio-utils sox graphviz systemd man-db"

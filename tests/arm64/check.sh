@@ -74,16 +74,6 @@ host_tools() {
     { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
 }
 
-# The kernel hands arm64 programs to qemu-aarch64-static. The entry's F flag
-# has the kernel open the emulator once, here, so the root needs no copy.
-enable_emulation() {
-  local entry=/proc/sys/fs/binfmt_misc/qemu-aarch64
-  [ -e /proc/sys/fs/binfmt_misc/status ] ||
-    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || die "cannot mount binfmt_misc"
-  update-binfmts --enable qemu-aarch64 2>/dev/null || true
-  [ -e "$entry" ] && grep -qx enabled "$entry" && grep -q '^flags: .*F' "$entry" ||
-    die "binfmt_misc has no enabled qemu-aarch64 entry with the F flag (update-binfmts --enable qemu-aarch64)"
-}
 
 # dpkg's fsyncs and the index's translations cost minutes under emulation
 # and prove nothing in a root thrown away afterwards.
@@ -178,7 +168,7 @@ check_capture_hash() {
 
 main() {
   host_tools
-  enable_emulation
+  sh "$repo/tools/arm64-binfmt.sh" || die "arm64 programs cannot run on this host"
   mkdir -p "$cache"
   work=$(mktemp -d /var/tmp/glowtessera-arm64.XXXXXX)
   times=${GLOWTESSERA_TIMES:-$work/times.tsv}

@@ -28,11 +28,19 @@ case "${1:-build}" in
   *) echo "usage: $0 build|deb|arm64|web|windows|test" >&2; exit 2 ;;
 esac
 
+# A name without :arch means the host's own architecture (or none, for
+# "all"): another architecture's copy beside it does not count.
+native=$(dpkg --print-architecture)
 missing=""
 for pkg in $wanted; do
   # A node from elsewhere brings its own npm, which Debian's npm package conflicts with.
   [ "$pkg" = npm ] && command -v npm >/dev/null 2>&1 && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  case $pkg in
+    *:*) arch=${pkg#*:} ;;
+    *) arch=$native ;;
+  esac
+  if ! dpkg-query -W -f='${Status} ${Architecture}\n' "${pkg%%:*}" 2>/dev/null |
+    grep -Eqx "install ok installed ($arch|all)"; then
     missing="$missing $pkg"
   fi
 done

@@ -20,9 +20,11 @@ jobs=${JOBS:-$(nproc)}
 say() { echo "windows-libs: $*" >&2; }
 die() { say "FAIL: $*"; exit 1; }
 
-# "source-package version" of the package that built the Linux -dev package.
+# "source-package version" of the package that built the Linux -dev package,
+# the host's own: another architecture's copy (an arm64 cross build's) would
+# give a second line.
 source_of() {
-  dpkg-query -W -f='${source:Package} ${source:Version}\n' "$1" 2>/dev/null ||
+  dpkg-query -W -f='${source:Package} ${source:Version}\n' "$1:$(dpkg --print-architecture)" 2>/dev/null ||
     die "$1 is not installed (sh tools/install-deps.sh windows)"
 }
 

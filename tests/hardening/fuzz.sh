@@ -9,21 +9,43 @@ seconds=${1:-60}
 tree="$prefix-fuzz"
 CC=clang CXX=clang++ build_tree "$tree" fuzz_targets -DGLOWTESSERA_FUZZ=ON -DGLOWTESSERA_TESTS=OFF || exit 1
 
-for target in cmdline png soundtrack panel; do
-  corpus="$tree/corpus/$target"
-  artifacts="$tree/artifacts/$target/"
+# fuzz TARGET: one target for $seconds, its log in $work/TARGET.log.
+fuzz() {
+  local corpus="$tree/corpus/$1" artifacts="$tree/artifacts/$1/"
   mkdir -p "$corpus" "$artifacts"
   # 128 MB per allocation is far beyond any picture or soundtrack piece the
   # demo decodes from a few kilobytes: more is a fault, not a big input.
-  if nice "$tree/fuzz_$target" "$corpus" "$root/hardening/corpus/$target" \
+  nice "$tree/fuzz_$1" "$corpus" "$root/hardening/corpus/$1" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts" -print_final_stats=1 >"$work/$target.log" 2>&1; then
-    pass "fuzz $target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$target.log" | cut -d' ' -f2) runs in ${seconds}s"
+    -artifact_prefix="$artifacts" -print_final_stats=1 >"$work/$1.log" 2>&1
+}
+
+judge() {
+  if [ "$2" = 0 ]; then
+    pass "fuzz $1: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$1.log" | cut -d' ' -f2) runs in ${seconds}s"
   else
-    fail "fuzz $target"
-    grep -v '^#' "$work/$target.log" | tail -n 60
-    ls "$artifacts"
+    fail "fuzz $1"
+    grep -v '^#' "$work/$1.log" | tail -n 60
+    ls "$tree/artifacts/$1/"
   fi
+}
+
+# Each target is one process on one core: as many run at once as there are
+# cores to give them (JOBS), each for the whole of its time.
+targets=(cmdline png soundtrack panel)
+at_once=${JOBS:-2}
+for ((first = 0; first < ${#targets[@]}; first += at_once)); do
+  batch=("${targets[@]:first:at_once}")
+  pids=()
+  for target in "${batch[@]}"; do
+    fuzz "$target" &
+    pids+=($!)
+  done
+  for i in "${!batch[@]}"; do
+    status=0
+    wait "${pids[i]}" || status=$?
+    judge "${batch[i]}" "$status"
+  done
 done
 
 verdict

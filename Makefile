@@ -1,13 +1,13 @@
 # glowtessera: `make run` builds and plays the demo; `make test` builds and runs every test;
 # `make web` builds the web page, `make serve-web` serves it; `make deb` builds the Debian
-# package, `make windows` the Windows zip. Each first installs what a fresh Debian 12
-# machine is missing.
+# package, `make deb-arm64` the same for 64-bit ARM (cross-built), `make windows` the
+# Windows zip. Each first installs what a fresh Debian 12 machine is missing.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -20,6 +20,34 @@ build:
 
 deb: deb-deps build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The Debian package for 64-bit ARM (a Raspberry Pi), cross-built here:
+# $(ARM64_DIR)/glowtessera_VERSION_arm64.deb.
+ARM64_DIR ?= build-arm64
+deb-arm64: arm64-deps
+	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DGLOWTESSERA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS)
+	cd $(ARM64_DIR) && cpack -G DEB
+
+arm64-deps:
+	@sh tools/install-deps.sh arm64
+
+# The GoogleTest cases cross-built for arm64 and run under qemu-user
+# ($(ARM64_DIR)-test; as root). Not part of CI: about 8 minutes on top.
+check-arm64: arm64-deps
+	sh tools/arm64-binfmt.sh
+	cmake -S . -B $(ARM64_DIR)-test -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR)-test -j $(JOBS)
+	cd $(ARM64_DIR)-test && ctest --output-on-failure -j $(JOBS) -R '\.'
+
+# The arm64 package installed on a fresh Debian 12 arm64 root and run there
+# under qemu-user, against the native capture and panel viewer
+# (tests/arm64/check.sh; as root).
+check-arm64-deb: deb-arm64 build
+	bash tests/arm64/check.sh "$$(ls -t $(ARM64_DIR)/glowtessera_*_arm64.deb | head -n1)" \
+	  $(BUILD_DIR)/glowtessera-capture $(BUILD_DIR)/glowtessera-panel-view
 
 # Each step of the tests goes through tools/timed.sh, which records its time
 # where GLOWTESSERA_TIMES names a file (CI prints them as a table).
@@ -127,4 +155,4 @@ check-fresh:
 	bash tests/fresh/check.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR) $(WIN_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-test $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz $(BUILD_DIR)-bench $(WEB_DIR) $(WIN_DIR) $(ARM64_DIR) $(ARM64_DIR)-test

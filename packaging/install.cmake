@@ -66,6 +66,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # library and drivers that SDL opens at run time for the accelerated renderer,
 # which no link shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross-built package is for the processor it was built for, not for the
+# machine that builds it (which cpack would ask dpkg for). dpkg-shlibdeps
+# reads each program's libraries from its own architecture's multiarch
+# folder, so the dependencies come out right by themselves.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${conffiles}")
 # glowtessera-capture --video runs ffmpeg.

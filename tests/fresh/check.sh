@@ -170,11 +170,13 @@ main() {
   timed "unpack a fresh root" new_root src
   mkdir "$work/src/root/glowtessera"
   git -C "$repo" archive HEAD | tar -x -C "$work/src/root/glowtessera"
-  timed "run command: $run_command" run_command_step
+  say "run command: $run_command"
+  timed "run command" run_command_step
   timed "make deb, and the package installed and started on a second root" package_step
   export_natives
   kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
-  timed "test command: $test_command" test_command_step
+  say "test command: $test_command"
+  timed "test command" test_command_step
   say "passed"
   [ -n "${GLOWTESSERA_TIMES:-}" ] || sh "$repo/tools/timings-table.sh" "$times" >&2
 }

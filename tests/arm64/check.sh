@@ -61,20 +61,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-host_tools() {
-  local missing=""
-  command -v debootstrap >/dev/null || missing="$missing debootstrap"
-  command -v qemu-aarch64-static >/dev/null || missing="$missing qemu-user-static"
-  command -v update-binfmts >/dev/null || missing="$missing binfmt-support"
-  command -v lintian >/dev/null || missing="$missing lintian"
-  [ -z "$missing" ] && return
-  say "installing$missing on the host"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends $missing >/dev/null ||
-    { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
-}
-
-
 # dpkg's fsyncs and the index's translations cost minutes under emulation
 # and prove nothing in a root thrown away afterwards.
 install_package() {
@@ -167,7 +153,7 @@ check_capture_hash() {
 }
 
 main() {
-  host_tools
+  host_tools debootstrap:debootstrap qemu-aarch64-static:qemu-user-static update-binfmts:binfmt-support lintian:lintian
   sh "$repo/tools/arm64-binfmt.sh" || die "arm64 programs cannot run on this host"
   mkdir -p "$cache"
   work=$(mktemp -d /var/tmp/glowtessera-arm64.XXXXXX)

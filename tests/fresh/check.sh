@@ -35,19 +35,6 @@ die() { say "FAIL: $*"; exit 1; }
 [ -f /etc/debian_version ] && command -v apt-get >/dev/null || die "needs a Debian-like host with apt"
 source "$repo/tests/fresh/roots.sh"
 
-host_tools() {
-  local missing=""
-  command -v debootstrap >/dev/null || missing="$missing debootstrap"
-  command -v Xvfb >/dev/null || missing="$missing xvfb"
-  command -v git >/dev/null || missing="$missing git"
-  command -v lintian >/dev/null || missing="$missing lintian"
-  [ -z "$missing" ] && return
-  say "installing$missing on the host"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends $missing >/dev/null ||
-    { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
-}
-
 # The commands of the sh block under "## Run it" in the README: the run
 # command, then the test command, without their comments.
 readme_commands() {
@@ -157,7 +144,7 @@ test_command_step() {
 }
 
 main() {
-  host_tools
+  host_tools debootstrap:debootstrap Xvfb:xvfb git:git lintian:lintian
   mapfile -t commands < <(readme_commands)
   [ "${#commands[@]}" -eq 2 ] || die "the README's sh block should hold exactly two commands"
   run_command=${commands[0]}

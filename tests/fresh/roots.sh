@@ -24,6 +24,20 @@ timed() {
   say "$label done in $seconds s"
 }
 
+# host_tools COMMAND:PACKAGE...: installs the package of each command the
+# host lacks.
+host_tools() {
+  local pair missing=""
+  for pair in "$@"; do
+    command -v "${pair%%:*}" >/dev/null || missing="$missing ${pair#*:}"
+  done
+  [ -z "$missing" ] && return
+  say "installing$missing on the host"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends $missing >/dev/null ||
+    { apt-get update >/dev/null && apt-get install -y --no-install-recommends $missing >/dev/null; }
+}
+
 # The first URI that the host's apt sources give for $suite.
 host_mirror() {
   bash "$repo/tools/apt-sources.sh" | awk -v suite="$suite" '$2 == suite { print $1; exit }'

@@ -47,6 +47,7 @@ die() { say "FAIL: $*"; exit 1; }
 [ -f "$deb" ] || die "no package $deb"
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
 source "$repo/tests/fresh/roots.sh"
+source "$repo/tests/e2e/frames.sh"
 
 work=""
 viewer_pid=""
@@ -73,7 +74,6 @@ install_package() {
     die "the installed glowtessera is not the arm64 package"
 }
 
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # The process named NAME that runs inside the root, if any.
 process_in_root() {

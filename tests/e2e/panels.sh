@@ -6,6 +6,7 @@
 # Every packet goes to 127.0.0.1.
 set -u
 source "$(dirname "$0")/../verdicts.sh"
+source "$(dirname "$0")/frames.sh"
 program=${1:?usage: panels.sh glowtessera glowtessera-capture glowtessera-panel-view}
 capture=${2:?}
 viewer=${3:?}
@@ -20,7 +21,6 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into the user's folder
 
 
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # Starts the viewer recording one protocol on a fresh port into $1; more
 # viewer options may follow.
@@ -40,7 +40,6 @@ stop_viewer() {
   wait "$viewer_pid"
 }
 
-frames_in() { echo $(($(stat -c %s "$1") / 1024)); }
 
 # check_arrives URL PROTOCOL [VIEWER OPTIONS]: the capture's frames reach
 # the viewer byte for byte (PORT in the URL is the viewer's port).
@@ -153,12 +152,7 @@ summary="glowtessera: panel ddp://127.0.0.1:$port: [0-9]* frames sent; the worst
   [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 2 ] && tail -n1 "$work/err" | grep -qx "$summary" &&
   pass "--no-window: SIGTERM ends it with Exiting.., the panel's summary and status 0" ||
   { fail "--no-window: status $status; console:"; cat "$work/out" "$work/err"; }
-frames=$(frames_in "$work/nw.raw")
-[ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--no-window: $frames frames in 3 s at 30 fps" ||
-  fail "--no-window: $frames frames in 3 s at 30 fps"
-"$capture" --fps 30 --bars 0:3 --raw "$work/c30.raw"
-python3 "$(dirname "$0")/follows_music.py" "$work/nw.raw" "$work/c30.raw" &&
-  pass "--no-window: the frames follow the music" || fail "--no-window: the frames do not follow the music"
+expect_three_seconds_at_30 --no-window "$work/nw.raw" "$capture" "$work"
 
 # Nobody listening: one warning, the demo plays on.
 port=$(free_port)

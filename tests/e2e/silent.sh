@@ -9,12 +9,11 @@ program=${1:?usage: silent.sh glowtessera glowtessera-capture glowtessera-panel-
 capture=${2:?}
 viewer=${3:?}
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/frames.sh"
 export XDG_CONFIG_HOME="$work/config"  # the E1.31 identity goes here, not into the user's folder
 export SDL_AUDIODRIVER=nosuchdriver PULSE_SERVER="unix:$work/no-sound-server"
 launch_audio_driver=$SDL_AUDIODRIVER
 
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-frames_in() { echo $(($(stat -c %s "$1") / 1024)); }
 
 # Without --silent there is nothing to play on here.
 "$program" --no-window --panel "ddp://127.0.0.1:$(free_port)" >"$work/out" 2>"$work/err"
@@ -42,12 +41,7 @@ summary="glowtessera: panel ddp://127.0.0.1:$port: [0-9]* frames sent; the worst
   [ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 2 ] && tail -n1 "$work/err" | grep -qx "$summary" &&
   pass "--silent --no-window: the usual console lines, SIGTERM ends it with status 0" ||
   { fail "--silent --no-window: status $status; console:"; cat "$work/out" "$work/err"; }
-frames=$(frames_in "$work/silent.raw")
-[ "$frames" -ge 80 ] && [ "$frames" -le 100 ] && pass "--silent --no-window: $frames frames in 3 s at 30 fps" ||
-  fail "--silent --no-window: $frames frames in 3 s at 30 fps"
-"$capture" --fps 30 --bars 0:3 --raw "$work/c30.raw"
-python3 "$(dirname "$0")/follows_music.py" "$work/silent.raw" "$work/c30.raw" &&
-  pass "--silent --no-window: the frames follow the music" || fail "--silent --no-window: the frames do not follow the music"
+expect_three_seconds_at_30 "--silent --no-window" "$work/silent.raw" "$capture" "$work"
 
 # A muted window, looping: it shows the grid and ends on Escape.
 start_display 800x600

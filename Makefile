@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio bench-unattended web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -139,6 +139,11 @@ bench-audio: test-deps build
 # Start-up time and peak memory against a bare SDL program (bench/startup.sh).
 bench-startup: test-deps
 	bash bench/startup.sh
+
+# The unattended player's memory, descriptors and threads over MINUTES of
+# silent looping play (bench/unattended.sh).
+bench-unattended: test-deps build
+	bash bench/unattended.sh $(BUILD_DIR)/glowtessera
 
 # CPU time of the demo with and without vsync (bench/pacing.sh).
 bench-pacing: test-deps build

@@ -62,12 +62,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# dpkg's fsyncs and the index's translations cost minutes under emulation
-# and prove nothing in a root thrown away afterwards.
 install_package() {
-  local quick="-o Acquire::Languages=none -o Dpkg::Options::=--force-unsafe-io"
   cp "$deb" "$work/arm64/root/"
-  in_root_wait arm64 "cd /root && apt-get $quick update && apt-get $quick install -y ./$(basename "$deb")" \
+  in_root_wait arm64 "cd /root && apt-get update && apt-get install -y ./$(basename "$deb")" \
     DEBIAN_FRONTEND=noninteractive >"$work/install.log" 2>&1 ||
     { tail -n 30 "$work/install.log" >&2; die "apt-get install of $(basename "$deb") failed"; }
   [ "$(chroot "$work/arm64" dpkg-query -W -f='${Architecture}' glowtessera)" = arm64 ] ||

@@ -116,6 +116,10 @@ new_root() {
   # the extra certificates Node is told to trust where a TLS-inspecting proxy
   # stands between the host and the npm registry.
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # dpkg's fsyncs and apt's translated package descriptions cost minutes and
+  # prove nothing in a root thrown away afterwards.
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/throw-away-root"
+  echo 'Acquire::Languages "none";' >"$root/etc/apt/apt.conf.d/99throw-away-root"
   if [ -n "$node_ca" ]; then
     mkdir -p "$root/etc/ssl"
     cp "$node_ca" "$root/etc/ssl/host-node-ca.pem"

@@ -112,6 +112,14 @@ new_root() {
   local root="$work/$1" dev n
   mkdir -p "$root"
   tar --numeric-owner -C "$root" -xpf "$tarball"
+  # The root is a mount of its own, private, as an installed system's is: a
+  # mount namespace made inside it can then keep its mounts to itself, and
+  # none of the root's mounts reach the host's.
+  mnt --bind "$root" "$root"
+  mount --make-private "$root"
+  # An installed system has the hosts file its installer writes; debootstrap
+  # leaves none.
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
   # The root reaches the network as the host does: the host's resolver, and
   # the extra certificates Node is told to trust where a TLS-inspecting proxy
   # stands between the host and the npm registry.

@@ -11,7 +11,7 @@ sanitizer_env
 
 # The SDL program's runs go without leak checks: X11, D-Bus, PulseAudio and the
 # GL driver leave blocks behind at exit.
-sdl_program_runs="^(end_to_end|lost_audio_device|audio_server_without_sink)"
+sdl_program_runs="^(end_to_end|lost_audio_device|audio_server_without_sink|silent_without_audio_device)"
 (cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page" --output-on-failure) &&
   pass "unit tests" || fail "unit tests"
 no_reports "unit tests"

@@ -14,17 +14,21 @@ namespace {
 
 // ---- Passes --------------------------------------------------------------------
 
-// The beat flash's white, as the default pass adds it, but no channel gains
-// more than gentleFlashLight of linear light: the strong first frames of a
-// flash are capped, its faint tail is drawn as in the default run.
-void gentleFlash(float intensity, Frame& buffer) {
-  const std::uint32_t w = flashWeight(intensity);
-  for (std::uint32_t& word : buffer) {
-    word = pixel_detail::mapChannels(addRGB_fade(word, 0xFFFFFF, w), word, 0xFF, [](std::uint32_t flashed, std::uint32_t c) {
-      return std::min(flashed, channelForLight(linearChannel(c) + gentleFlashLight));
-    });
+// Each word as `whitened` draws it, but no channel brighter than the
+// effect's picture by more than `light` of linear light.
+void capWhite(Frame& buffer, const Frame& picture, float light, std::uint32_t (*whitened)(std::uint32_t, float),
+              float level) {
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    buffer[i] = pixel_detail::mapChannels(whitened(buffer[i], level), picture[i], 0xFF,
+                                          [light](std::uint32_t drawn, std::uint32_t c) {
+                                            return std::min(drawn, channelForLight(linearChannel(c) + light));
+                                          });
   }
 }
+
+std::uint32_t flashed(std::uint32_t word, float intensity) { return addRGB_fade(word, 0xFFFFFF, flashWeight(intensity)); }
+
+std::uint32_t fadedToWhite(std::uint32_t word, float level) { return lerpRGB(0xFFFFFF, word, level); }
 
 // ---- Safety net ----------------------------------------------------------------
 
@@ -137,8 +141,9 @@ void startShowing(const Frame& first) {
 }  // namespace
 
 void gentlePasses(bool onBeat, Frame& buffer) {
-  gentleFlash(onBeat ? flash_maxint : flash_intensity, buffer);
-  fadeToward(0xFFFFFF, fadewhite_intensity, buffer);
+  const Frame picture = buffer;
+  capWhite(buffer, picture, gentleFlashLight, flashed, onBeat ? flash_maxint : flash_intensity);
+  capWhite(buffer, picture, gentleFadeLight, fadedToWhite, fadewhite_intensity);
   fadeToward(0x000000, fadeblack_intensity, buffer);
 }
 

@@ -1,13 +1,13 @@
 // glowtessera: gentle mode, the picture with its flashing tamed.
 //
-// Beat flashes, fades through white and black and pulsing scenes swing the
-// whole picture's brightness several times a second. In gentle mode each of
-// the post-processing passes is drawn gentler where it is made (see
-// gentlePasses), on a copy of the effect's picture, while the script and its
-// levels run on exactly as in the default run. A last safety net then holds
-// whatever still swings too fast to a rate, by a gain on the whole frame in
-// linear light: the frame grows brighter or darker as a whole, and no earlier
-// picture shows through it.
+// Beat flashes, fades through white and pulsing scenes swing the whole
+// picture's brightness several times a second. In gentle mode the white the
+// post-processing passes add is capped where it is made (gentlePasses), on a
+// copy of the effect's picture, while the script and its levels run on
+// exactly as in the default run. A last safety net (limitSwing) dims
+// whatever still brightens too fast while the picture is flashing, by a gain
+// on the whole frame in linear light: the frame grows darker as a whole, and
+// no earlier picture shows through it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,10 @@
 // 0.1 that makes a transition, and takes at most 0.06 from a cell's red
 // excess (19 in red value, under the 20 that counts).
 constexpr float gentleFlashLight = 0.03f;
+// The same for the flash and the fade to white together: a fade through
+// white becomes a light brightening, under the 0.1 that makes a transition.
+// Fades to black are drawn as in the default run.
+constexpr float gentleFadeLight = 0.08f;
 
 // The safety net holds the rate only while the shown frames of the last
 // second already hold this many transitions: a single fade or cut, or a
@@ -36,8 +40,11 @@ constexpr float gentleRedPerSecond = 20.0f;
 // flashOnBeat, fadeWhite and fadeBlack, which then move the levels.
 void gentlePasses(bool onBeat, Frame& buffer);
 
-// Holds buffer's swing from the last frame this net passed, at fps frames a
-// second, by a gain in linear light, and remembers the result.
+// While the frames this net passed hold flashing, dims buffer by a gain in
+// linear light so that it brightens no faster than the rate, at fps frames a
+// second; remembers the result. A darkening frame passes: no gain lifts
+// black, and a lifting gain that saturates a channel would turn colours'
+// order of brightness.
 void limitSwing(Frame& buffer, std::uint32_t fps);
 // The next frame passes as it is: a new run starts.
 void forgetSwing();

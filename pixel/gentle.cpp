@@ -21,6 +21,7 @@ void capWhite(Frame& buffer, const Frame& picture, float light, std::uint32_t (*
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     buffer[i] = pixel_detail::mapChannels(whitened(buffer[i], level), picture[i], 0xFF,
                                           [light](std::uint32_t drawn, std::uint32_t c) {
+                                            if (drawn == c) return c;  // nothing added: the common case
                                             return std::min(drawn, channelForLight(linearChannel(c) + light));
                                           });
   }

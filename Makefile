@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-web bench-audio bench-unattended web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-web bench-audio bench-unattended web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -144,6 +144,17 @@ bench-startup: test-deps
 # silent looping play (bench/unattended.sh).
 bench-unattended: test-deps build
 	bash bench/unattended.sh $(BUILD_DIR)/glowtessera
+
+# How far gentle mode changes the picture at 60 fps (bench/gentle_picture.cpp),
+# and the README's picture of the moments where it changes most.
+GENTLE_DIR ?= $(BUILD_DIR)/gentle-bench
+bench-gentle: test-deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target glowtessera-capture glowtessera-gentle-bench
+	mkdir -p $(GENTLE_DIR)
+	./$(BUILD_DIR)/glowtessera-capture --raw $(GENTLE_DIR)/default.raw
+	./$(BUILD_DIR)/glowtessera-capture --gentle --raw $(GENTLE_DIR)/gentle.raw
+	./$(BUILD_DIR)/glowtessera-gentle-bench $(GENTLE_DIR)/default.raw $(GENTLE_DIR)/gentle.raw --picture docs/gentle-frames.png
 
 # CPU time of the demo with and without vsync (bench/pacing.sh).
 bench-pacing: test-deps build

@@ -221,7 +221,8 @@ const char* captureUsage() {
          "  --loop K           play the script K times (2 to 1000), as the demo's loop mode does\n"
          "  --size N           --png and --video frames N x N pixels, N a multiple of 16 from 16 to 4320\n"
          "                     (default 512): each cell N/16 pixels square, sharp-edged\n"
-         "  --gentle           tame every flash: the picture's brightness swings slowly enough to pass\n"
-         "                     the photosensitivity limits (also -gentle, --gentle=true|false)\n"
+         "  --gentle           tame every flash to pass the photosensitivity limits: softer beat flashes\n"
+         "                     and fades to white, a flashing picture dimmed as a whole (also -gentle,\n"
+         "                     --gentle=true|false)\n"
          "  -h, --help         show this text\n";
 }

@@ -5,117 +5,18 @@
 #include <cmath>
 
 #include "pixel/luminance.h"
+#include "pixel/transitions.h"
 
 namespace {
 
-constexpr std::size_t cells = 256;
-constexpr std::size_t quarterOfCells = cells / 4;
 constexpr int maxTransitionsPerSecond = 6;
 constexpr int warnTransitionsPerSecond = 4;
-
-// One kind of transition: what a cell measures, and when a cell's change
-// between two extremes is a transition's worth in the run's direction.
-struct Measure {
-  float (*cellValue)(const LinearRGB&);
-  bool (*changed)(const LinearRGB& from, const LinearRGB& to, int direction);
-  float hysteresis;  // reversal of the picture's mean that ends a run
-};
-
-bool luminanceChanged(const LinearRGB& from, const LinearRGB& to, int direction) {
-  const float a = relativeLuminance(from);
-  const float b = relativeLuminance(to);
-  const float step = (b - a) * static_cast<float>(direction);
-  return step >= 0.1f && std::min(a, b) < 0.8f;
-}
-
-bool redChanged(const LinearRGB& from, const LinearRGB& to, int direction) {
-  const float step = (redValue(to) - redValue(from)) * static_cast<float>(direction);
-  return step > 20.0f && (isSaturatedRed(from) || isSaturatedRed(to));
-}
-
-const Measure generalFlash{relativeLuminance, luminanceChanged, 0.01f};
-const Measure redFlash{redValue, redChanged, 2.0f};
-
-// A frame as the finders remember it.
-struct Sample {
-  std::size_t index = 0;
-  float mean = 0;
-  std::vector<LinearRGB> cells;
-};
 
 float meanOf(const std::vector<LinearRGB>& linear, float (*value)(const LinearRGB&)) {
   float sum = 0;
   for (const LinearRGB& c : linear) sum += value(c);
   return sum / static_cast<float>(linear.size());
 }
-
-// Finds the transitions of one measure, frame by frame.
-class TransitionFinder {
- public:
-  explicit TransitionFinder(const Measure& measure) : measure_(measure) {}
-
-  void add(std::size_t index, const std::vector<LinearRGB>& linear) {
-    Sample sample{index, meanOf(linear, measure_.cellValue), linear};
-    if (!started_) {
-      extreme_ = peak_ = std::move(sample);
-      started_ = true;
-    } else if (direction_ == 0) {
-      startRun(std::move(sample));
-    } else if ((sample.mean - peak_.mean) * static_cast<float>(direction_) > 0.0f) {
-      peak_ = std::move(sample);
-    } else if ((peak_.mean - sample.mean) * static_cast<float>(direction_) >= measure_.hysteresis) {
-      endRun();
-      extreme_ = std::move(peak_);
-      direction_ = -direction_;
-      peak_ = std::move(sample);
-    }
-  }
-
-  // The run still open at the end counts once it is long enough.
-  void finish() {
-    if (direction_ != 0) endRun();
-    direction_ = 0;
-  }
-
-  // Share of cells a transition's worth from the last extreme, either way.
-  float changedArea(const std::vector<LinearRGB>& linear) const {
-    if (!started_) return 0;
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < cells; ++i)
-      if (measure_.changed(extreme_.cells[i], linear[i], 1) || measure_.changed(extreme_.cells[i], linear[i], -1))
-        ++changed;
-    return static_cast<float>(changed) / static_cast<float>(cells);
-  }
-
-  const std::vector<std::size_t>& transitions() const { return transitions_; }
-
- private:
-  void startRun(Sample sample) {
-    const float change = sample.mean - extreme_.mean;
-    if (std::fabs(change) < measure_.hysteresis) return;
-    direction_ = change > 0 ? 1 : -1;
-    peak_ = std::move(sample);
-  }
-
-  // Cells that moved against the run (a texture sliding past) cancel as
-  // many that moved with it: only a change of the area as a whole counts.
-  void endRun() {
-    std::size_t with = 0;
-    std::size_t against = 0;
-    for (std::size_t i = 0; i < cells; ++i) {
-      if (measure_.changed(extreme_.cells[i], peak_.cells[i], direction_)) ++with;
-      if (measure_.changed(extreme_.cells[i], peak_.cells[i], -direction_)) ++against;
-    }
-    if (with >= against + quarterOfCells) transitions_.push_back(peak_.index);
-  }
-
-  const Measure& measure_;
-  bool started_ = false;
-  int direction_ = 0;
-  Sample extreme_;
-  Sample peak_;
-  std::vector<std::size_t> transitions_;
-};
 
 // For every frame, how many transitions end within its last second.
 void countPerSecond(const std::vector<std::size_t>& ends, std::size_t window, std::vector<FlashFrame>& frames,
@@ -174,8 +75,7 @@ FlashAnalysis::FlashAnalysis(std::uint32_t fps) : state_(std::make_unique<State>
 FlashAnalysis::~FlashAnalysis() = default;
 
 void FlashAnalysis::add(const Frame& frame) {
-  std::vector<LinearRGB> linear(cells);
-  std::transform(frame.begin(), frame.end(), linear.begin(), linearRGB);
+  const std::vector<LinearRGB> linear = linearCells(frame);
   FlashFrame measured;
   measured.luminance = meanOf(linear, relativeLuminance);
   measured.red = meanOf(linear, redValue);

@@ -5,7 +5,8 @@
 // verdicts. The picture fills the screen, so the flashing area is counted in
 // cells: a change counts only when at least a quarter of the cells take part.
 //
-// How a transition is found:
+// How a transition is found (pixel/transitions.h, which gentle mode's
+// safety net shares):
 // - Extremes are found on the picture's mean (relative luminance, or red
 //   value), with a small hysteresis so that the wobble of moving pictures
 //   does not split one rise into many.

@@ -1,6 +1,7 @@
 // glowtessera: relative luminance and the red value of colour words.
 #include "pixel/luminance.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,6 +23,16 @@ const std::array<float, 256>& linearTable() {
 }  // namespace
 
 float linearChannel(std::uint32_t byte) { return linearTable()[byte & 0xFF]; }
+
+std::uint32_t channelForLight(float light) {
+  const std::array<float, 256>& table = linearTable();
+  const auto above = std::upper_bound(table.begin(), table.end(), light);
+  if (above == table.begin()) return 0;
+  if (above == table.end()) return 255;
+  const auto below = above - 1;
+  const bool nearerAbove = *above - light < light - *below;
+  return static_cast<std::uint32_t>((nearerAbove ? above : below) - table.begin());
+}
 
 LinearRGB linearRGB(std::uint32_t color) {
   return {linearChannel(color >> 16), linearChannel(color >> 8), linearChannel(color)};

@@ -1,5 +1,5 @@
-// glowtessera: how bright a colour word looks, for the flash analysis and the
-// gentle limiter.
+// glowtessera: how bright a colour word looks, for the flash analysis and
+// gentle mode.
 //
 // Channels are linearised as sRGB prescribes; relative luminance weighs them
 // as the eye does, and the red value measures how far a colour is saturated red.
@@ -9,6 +9,9 @@
 
 // One colour byte (0 to 255) as linear light, 0 to 1.
 float linearChannel(std::uint32_t byte);
+// The byte whose linear light is nearest to light (clamped to 0 to 1): the
+// inverse of linearChannel, exact on its values.
+std::uint32_t channelForLight(float light);
 
 // The three colour channels of a word as linear light.
 struct LinearRGB {

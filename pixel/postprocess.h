@@ -23,3 +23,9 @@ void flashOnBeat(bool onBeat, std::uint32_t color, Frame& buffer);
 void fadeWhite(Frame& buffer);
 // Blends toward black by fadeblack_intensity.
 void fadeBlack(Frame& buffer);
+
+// The pieces of the passes that leave the levels alone, for gentle mode's
+// own passes (pixel/gentle.h): the flash's weight in 256ths of its colour,
+// and a blend of every word toward target by level.
+std::uint32_t flashWeight(float intensity);
+void fadeToward(std::uint32_t target, float level, Frame& buffer);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "catalogue/assets.h"
+#include "flash/run_difference.h"
 #include "panel/limiter.h"
 #include "panel/payload.h"
 #include "timeline/timeline.h"
@@ -580,27 +581,24 @@ TEST(CaptureGentle, WholeRunsAtEveryRatePassTheFlashAnalysis) {
 }
 
 // The gentle run is the same every time and keeps the script's frames, only
-// tamed; the default run is untouched (its pinned bytes are checked above).
-TEST(CaptureGentle, IsTheSameEveryTimeAndDiffersFromTheDefaultOnlyInBrightnessSwings) {
+// tamed: few frames change, by little, and no earlier picture shows through
+// a frame (a ghost, flash/run_difference.h). The default run is untouched
+// (its pinned bytes are checked above).
+TEST(CaptureGentle, IsTheSameEveryTimeAndKeepsThePictureWithoutGhosts) {
   const std::string gentle = runCapture({"--gentle", "--raw", "-"}).out;
   EXPECT_TRUE(runCapture({"-gentle", "--raw", "-"}).out == gentle) << "two gentle runs differ";
   EXPECT_TRUE(runCapture({"--gentle=false", "--raw", "-"}).out == wholeRunAt60());
   const std::vector<Frame> tamed = framesOf(gentle);
   const std::vector<Frame> plain = framesOf(wholeRunAt60());
   ASSERT_EQ(tamed.size(), plain.size());
-  std::size_t differing = 0;
-  double difference = 0;
-  for (std::size_t f = 0; f < plain.size(); ++f) {
-    if (tamed[f] == plain[f]) continue;
-    ++differing;
-    for (std::size_t i = 0; i < 256; ++i)
-      for (int shift = 0; shift <= 16; shift += 8)
-        difference += std::abs(static_cast<int>((tamed[f][i] >> shift) & 0xFF) - static_cast<int>((plain[f][i] >> shift) & 0xFF));
-  }
-  RecordProperty("frames_differing", static_cast<int>(differing));
-  RecordProperty("mean_channel_difference", std::to_string(difference / (768.0 * std::max<std::size_t>(differing, 1))));
-  EXPECT_GT(differing, 0u);
-  EXPECT_LT(differing, plain.size());
+  const RunDifference d = compareRuns(plain, tamed);
+  RecordProperty("frames_changed", static_cast<int>(d.changed));
+  RecordProperty("mean_channel_change", std::to_string(d.meanChangeOverRun()));
+  RecordProperty("frames_ghosted", static_cast<int>(d.ghosted));
+  EXPECT_GT(d.changed, 0u);
+  EXPECT_LE(d.changedShare(), 0.25);
+  EXPECT_LE(d.meanChangeOverRun(), 6.0);
+  EXPECT_LE(d.ghostedShare(), 0.01);
   EXPECT_TRUE(tamed[0] == plain[0]) << "the first frame has nothing to swing from";
 }
 

@@ -22,6 +22,7 @@ TimelineKey frameKey;
 TimelineKey lastKey;
 bool trigLoop = false;
 Frame pixelData{};  // never cleared: each effect finds the previous frame
+Frame gentleFrame{};  // in gentle mode, what the display gets instead
 std::int64_t lastFrameNumber = 0;
 
 // Playback wraps to the start only past the end of the soundtrack, a moment
@@ -59,13 +60,18 @@ std::int64_t frameNumber(std::uint32_t position) {
   return static_cast<std::int64_t>((actualFPS * elapsed) / 44100u);
 }
 
-// What the display gets: the frame itself, or in gentle mode a limited copy,
-// so that the next effect still finds the frame it left.
-Frame shownFrame() {
-  if (!gentleMode) return pixelData;
-  Frame shown = pixelData;
-  limitSwing(shown, actualFPS);
-  return shown;
+// The three passes; in gentle mode first their gentle form on a copy of the
+// effect's picture, so that the next effect still finds the frame it left.
+void postProcess() {
+  const bool onBeat = beatSync();
+  if (gentleMode) {
+    gentleFrame = pixelData;
+    gentlePasses(onBeat, gentleFrame);
+    limitSwing(gentleFrame, actualFPS);
+  }
+  flashOnBeat(onBeat, 0xFFFFFF, pixelData);
+  fadeWhite(pixelData);
+  fadeBlack(pixelData);
 }
 
 // Seeks playback and makes the position the one actually sought.
@@ -94,10 +100,8 @@ void runFrame() {
   frameKey = musPos(position);
   lastFrameNumber = frameNumber(position);
   timeline()[static_cast<std::size_t>(timelinePos)].effect(lastFrameNumber, pixelData);
-  flashOnBeat(beatSync(), 0xFFFFFF, pixelData);
-  fadeWhite(pixelData);
-  fadeBlack(pixelData);
-  frontEnd->render(shownFrame());
+  postProcess();
+  frontEnd->render(gentleMode ? gentleFrame : pixelData);
   lastKey = frameKey;
 }
 

@@ -32,7 +32,7 @@ constexpr bool debugEnable = false;
 #endif
 
 extern bool loopMode;
-// Every shown frame goes through the gentle limiter (pixel/gentle.h); the
+// Every shown frame is post-processed the gentle way (pixel/gentle.h); the
 // script itself runs on unchanged.
 extern bool gentleMode;
 

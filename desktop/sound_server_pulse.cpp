@@ -67,6 +67,18 @@ bool paused = true;
 std::atomic<bool> lost{false};
 std::atomic<std::uint64_t> measuredLatency{0};
 
+// The server's timing for our stream, asked for every 200 ms: libpulse's own
+// updates come up to 1.5 s apart, and between them its interpolation drifts
+// on pipewire-pulse (by up to 100 ms, the figure creeping up between them).
+void askForTiming() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point lastAsked{};
+  const Clock::time_point now = Clock::now();
+  if (now - lastAsked < std::chrono::milliseconds(200)) return;
+  lastAsked = now;
+  if (pa_operation* asking = pa_stream_update_timing_info(stream, nullptr, nullptr)) pa_operation_unref(asking);
+}
+
 // Hands the server `bytes` of music and notes how late the last of it will be
 // heard: the stream's own timing (what it holds, and its sink's latency, as
 // PulseAudio and PipeWire's pulse server both report it for a stream),
@@ -89,6 +101,7 @@ void fill(std::size_t bytes) {
   int negative = 0;
   if (pa_stream_get_latency(stream, &latency, &negative) == 0 && negative == 0)
     measuredLatency.store(framesIn(std::chrono::microseconds(latency)), std::memory_order_relaxed);
+  askForTiming();
 }
 
 void onWritable(pa_stream*, std::size_t bytes, void*) {

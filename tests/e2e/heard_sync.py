@@ -114,11 +114,14 @@ def heard_clock(recording, soundtrack, started):
 
 
 def heard_at(pieces, origin, at):
+    """The soundtrack frame played at `at`, by the nearest piece found within
+    two seconds (a quiet second is not looked for: it could be anywhere)."""
     recorded = (at - origin) * RATE
-    for first, last, shift in pieces:
-        if first <= recorded < last:
-            return recorded + shift
-    return None
+    distance = lambda piece: max(piece[0] - recorded, recorded - piece[1], 0)
+    near = [piece for piece in pieces if distance(piece) <= 2 * RATE]
+    if not near:
+        return None
+    return recorded + min(near, key=distance)[2]
 
 
 def compare(frames_log, recording, soundtrack_raw, fps, started):

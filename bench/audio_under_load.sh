@@ -11,6 +11,8 @@
 # The third argument picks the server: pulseaudio (the default) or pipewire
 # (PipeWire serving PulseAudio clients through pipewire-pulse, which reports
 # no latency for a stream to `pactl`: only the gaps and the end are read).
+# RECORD_LATENCY="" records at the server's default latency rather than 10 ms
+# (on PipeWire a 10 ms recorder runs the whole graph in 5.8 ms cycles).
 set -u
 usage="usage: audio_under_load.sh path/to/glowtessera path/to/soundtrack.mp3 [pulseaudio|pipewire]"
 program=${1:?$usage}

@@ -16,11 +16,12 @@ namespace {
 SDL_AudioSpec spec{};
 SDL_AudioDeviceID adev = 0;
 constexpr Uint16 audioBuffer = 256;
-// What the sound server may hold of ours (the stream's target latency). PulseAudio gives about half of it, less 40 ms,
-// to its sink, which takes that much at a time; a server thread kept from its
-// CPU for less than that block (a loaded machine: 150 ms now and then) plays
-// on without a gap. The picture follows what is heard, about that much behind
-// what was handed over (followAudioClock takes the server's own figure).
+// What the sound server may hold of ours (the stream's target latency).
+// PulseAudio gives about half of it, less 40 ms, to its sink, which takes that
+// much at a time; a server thread kept from its CPU for less than that block
+// (a loaded machine: 150 ms now and then) plays on without a gap. The picture
+// follows what is heard, about that much behind what was handed over
+// (followAudioClock takes the stream's own figure).
 constexpr int serverLatencyMs = 400;
 
 // How far what is heard lags what is handed over, until the server says: the

@@ -29,10 +29,23 @@ fi
 pactl info | grep '^Server Name'
 # Both runs at once, each on a sink of its own (PULSE_SINK: the default for
 # its streams); each sink's monitor is recorded from before its demo starts.
-for sink in window no-window; do
+for sink in window no-window window-first no-window-first; do
   load_sink "$sink" >/dev/null || { echo "FAIL: no null sink"; exit 1; }
 done
 pactl set-default-sink window
+
+# With MOVE_AT set, each demo starts on a sink of its own that is not
+# recorded, and its stream is moved to the recorded one MOVE_AT seconds after
+# it starts (before bar 8, at 14.8 s): the picture must follow the move.
+sink_for() { if [ -n "${MOVE_AT:-}" ]; then echo "$1-first"; else echo "$1"; fi; }
+move_later() {
+  local from=$1-first to=$1 sink_index
+  sleep "$MOVE_AT"
+  sink_index=$(pactl list short sinks | awk -v n="$from" '$2 == n { print $1 }')
+  pactl list short sink-inputs | awk -v s="$sink_index" '$2 == s { print $1 }' | while read -r input; do
+    pactl move-sink-input "$input" "$to"
+  done
+}
 
 # start NAME COMMAND...: the frames NAME's demo sends, and what its sink plays.
 start() {
@@ -46,8 +59,9 @@ start() {
   parec -d "$name.monitor" --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 >"$work/$name.fifo" 2>/dev/null &
   recorders="$recorders $!"
   sleep 2.5  # the sink and its recorder settle first
-  PULSE_SINK=$name "$@" --panel "ddp://127.0.0.1:$port" >"$work/$name.out" 2>"$work/$name.err" &
+  PULSE_SINK=$(sink_for "$name") "$@" --panel "ddp://127.0.0.1:$port" >"$work/$name.out" 2>"$work/$name.err" &
   demos="$demos $!"
+  if [ -n "${MOVE_AT:-}" ]; then move_later "$name" & fi
 }
 
 # judge NAME: the median lead of NAME's picture on its sound, within 20 ms.

@@ -75,9 +75,10 @@ start_pipewire() {
 
 load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2; }
 
-# Records what a sink plays, in the background, into $work/SINK.raw.
+# Records what a sink plays, in the background, into $work/SINK.raw, asking
+# the sink for 10 ms; RECORD_LATENCY set (empty: the server's default) instead.
 record() {
-  parec -d "$1.monitor" --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
+  parec -d "$1.monitor" ${RECORD_LATENCY---latency-msec=10} --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
   recorder=$!
 }
 

@@ -16,11 +16,14 @@ plays, measured from outside on the monotonic clock.
 The demo flashes white on every beat (20352 sample frames) on the first frame at
 or after it: a frame whose mean jumps is a flash, counted from the middle of its
 frame. The recording's frames are placed on the clock by the earliest read
-that held them, and found in the decoded soundtrack by their exact bytes, a
-second at a time near where the music should be by then (the sinks run at the soundtrack's rate and volume, so they
-play it as it is, to within the rounding of a server that mixes in floats). The first flash is the intro's, on bar 8 (nothing flashes before it; so
-each run must be recorded from before then); each later flash is matched to
-the beat nearest to where the picture stood then, as the lead before says."""
+that held them (a null sink hands its monitor a whole cycle at once, so this is
+as fine as the sink's cycle: 5.8 ms with a 10 ms recorder), and found in the
+decoded soundtrack by their bytes, a second at a time, near where the music
+should be by then (the sinks run at the soundtrack's rate and volume, so they
+play it as it is, to within the rounding of a server that mixes in floats).
+The first flash is the intro's, on bar 8 (nothing flashes before it, so each
+run must be recorded from before then); each later flash is matched to the beat
+nearest to where the picture stood then, as the lead before says."""
 import socket
 import statistics
 import struct

@@ -133,8 +133,11 @@ bench-web: test-deps web
 
 # Gaps in the music, the picture's lead and the end's lateness with two busy
 # loops beside the demo (bench/audio_under_load.sh).
+# SERVER=pipewire plays into PipeWire through pipewire-pulse instead of PulseAudio;
+# RECORD_LATENCY= (empty) records at the server's default latency, not 10 ms.
+SERVER ?= pulseaudio
 bench-audio: test-deps build
-	bash bench/audio_under_load.sh $(BUILD_DIR)/glowtessera assets/soundtrack.mp3
+	bash bench/audio_under_load.sh $(BUILD_DIR)/glowtessera assets/soundtrack.mp3 $(SERVER)
 
 # Start-up time and peak memory against a bare SDL program (bench/startup.sh).
 bench-startup: test-deps

@@ -8,9 +8,16 @@
 # server and draws the picture that far behind its hand-overs.
 # A goal not yet met on a loaded 2-core machine, so a benchmark that says
 # where the run stands rather than a test. Takes about four minutes.
+# The third argument picks the server: pulseaudio (the default) or pipewire
+# (PipeWire serving PulseAudio clients through pipewire-pulse, which reports
+# no latency for a stream to `pactl`: only the gaps and the end are read).
+# RECORD_LATENCY="" records at the server's default latency rather than 10 ms
+# (on PipeWire a 10 ms recorder runs the whole graph in 5.8 ms cycles).
 set -u
-program=${1:?usage: audio_under_load.sh path/to/glowtessera path/to/soundtrack.mp3}
-soundtrack=${2:?usage: audio_under_load.sh path/to/glowtessera path/to/soundtrack.mp3}
+usage="usage: audio_under_load.sh path/to/glowtessera path/to/soundtrack.mp3 [pulseaudio|pipewire]"
+program=${1:?$usage}
+soundtrack=${2:?$usage}
+server=${3:-pulseaudio}
 source "$(dirname "$0")/../tests/e2e/pulse.sh"
 
 # silent_runs FILE: each run of 2 ms or more of exact zeros in raw 44.1 kHz
@@ -28,8 +35,13 @@ ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw"
   { echo "FAIL: the soundtrack did not decode"; exit 1; }
 silent_runs "$work/soundtrack.raw" >"$work/own_silences"
 
-PULSE_FLAGS=--log-level=info start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+if [ "$server" = pipewire ]; then
+  start_pipewire || { echo "FAIL: PipeWire did not start"; cat "$work/pipewire.log"; exit 1; }
+else
+  PULSE_FLAGS=--log-level=info start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+fi
 load_sink only >/dev/null || { echo "FAIL: no null sink"; exit 1; }
+pactl set-default-sink only
 busy_loops 2
 launch_demo
 wait_for_err "Playing demo" 30 || { echo "FAIL: the demo did not start"; cat "$work/out" "$work/err"; exit 1; }
@@ -41,8 +53,8 @@ recorded_from=$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')
 # How far what is heard lags what the stream has been given, the sink's own
 # latency included, against what the demo asked for (PULSE_LATENCY_MSEC, the
 # user's or its own), which the server logs as the stream's requested tlength.
-asked=$(sed -n 's/.*Requested tlength=\([0-9.]*\) ms.*/\1/p' "$work/pulse.log" | tail -n1)
-[ -n "$asked" ] || fail "the server's log does not say what latency the demo asked for"
+asked=$(sed -n 's/.*Requested tlength=\([0-9.]*\) ms.*/\1/p' "$work/pulse.log" 2>/dev/null | tail -n1)
+[ -n "$asked" ] || [ "$server" = pipewire ] || fail "the server's log does not say what latency the demo asked for"
 until between "$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')" "$(awk -v r="$recorded_from" 'BEGIN { print r + 40 }')" 1000; do
   pactl list sink-inputs | awk '/Buffer Latency:/ { b = $3 } /Sink Latency:/ { s = $3 } END { print (b + s) / 1000 }'
   sleep 1
@@ -67,7 +79,7 @@ fi
 # once: the readings fall from their top by up to a block until the next
 # hand-over. The top is the latency at a hand-over, which the demo takes off.
 read -r top median < <(sort -n "$work/leads" | awk '{ v[NR] = $1 } END { print v[NR], v[int((NR + 1) / 2)] }')
-echo "heard ${top} ms after the hand-over at the top of the server's bursts (${median} ms median); ${asked} ms asked for"
+[ "$server" = pipewire ] || echo "heard ${top} ms after the hand-over at the top of the server's bursts (${median} ms median); ${asked} ms asked for"
 
 stop_busy_loops
 await_exiting

@@ -31,10 +31,11 @@ class SdlFrontEnd : public FrontEnd {
     std::exit(0);
   }
   std::uint32_t seekTo(std::uint32_t samples) override { return ::seekTo(samples); }
-  // The panels get each frame right after the window presents it.
+  // The panels get each frame before the window presents it: presenting may
+  // wait for the display, and would hold them that much behind the music.
   void render(Frame frame) override {
-    if (window_) ::render(frame);
     panels_->send(frame);
+    if (window_) ::render(frame);
   }
 
  private:

@@ -1,8 +1,8 @@
 // glowtessera: the audio device that plays the soundtrack and drives the clock.
 #include <SDL.h>
 
-#include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "playback/audio.h"
 #include "playback/audio_clock.h"
@@ -16,24 +16,21 @@ namespace {
 SDL_AudioSpec spec{};
 SDL_AudioDeviceID adev = 0;
 constexpr Uint16 audioBuffer = 256;
-// What the sound server may hold of ours beyond the 256 frames being made
-// (PulseAudio's target latency). PulseAudio gives about half of it, less 40 ms,
-// to its sink, which takes that much at a time; a server thread kept from its
-// CPU for less than that block (a loaded machine: 150 ms now and then) plays
-// on without a gap. The picture follows what is heard, about that much behind
-// what was handed over (followAudioClock takes the server's own figure).
+// What the sound server may hold of ours (the stream's target latency).
+// PulseAudio gives about half of it, less 40 ms, to its sink, which takes that
+// much at a time; a server thread kept from its CPU for less than that block
+// (a loaded machine: 150 ms now and then) plays on without a gap. The picture
+// follows what is heard, about that much behind what was handed over
+// (followAudioClock takes the stream's own figure).
 constexpr int serverLatencyMs = 400;
 
-// How far what is heard lags what the callback hands over, until the server
-// says: the latency it was asked for, and the buffer being made. Only
-// PulseAudio is asked; other drivers play what they are given at once, as far
-// as the clock goes.
+// How far what is heard lags what is handed over, until the server says: the
+// latency it was asked for. Only the sound server's own stream is asked; SDL's
+// drivers play what they are given at once, as far as the clock goes.
 std::uint64_t heardLatencyFrames() {
-  const char* driver = SDL_GetCurrentAudioDriver();
-  if (driver == nullptr || std::strcmp(driver, "pulseaudio") != 0) return 0;
   const int milliseconds = soundServerLatency();
   if (milliseconds <= 0) return 0;
-  return static_cast<std::uint64_t>(milliseconds) * static_cast<std::uint64_t>(spec.freq) / 1000 + spec.samples;
+  return static_cast<std::uint64_t>(milliseconds) * static_cast<std::uint64_t>(spec.freq) / 1000;
 }
 
 // The device's thread asks once to run before ordinary programs, so that a
@@ -59,8 +56,11 @@ class SdlAudioDevice : public AudioDevice {
   void pause(bool paused) override { SDL_PauseAudioDevice(adev, paused ? 1 : 0); }
 };
 
-SdlAudioDevice device;
-AudioClock audioClock(device, std::cerr);
+SdlAudioDevice sdlDevice;
+// A PulseAudio-protocol server's stream, or SDL's device for every other driver.
+AudioDevice* device = &sdlDevice;
+bool serverStream = false;
+std::unique_ptr<AudioClock> audioClock;
 bool silentPlayer = false;
 
 }  // namespace
@@ -75,33 +75,39 @@ void initAudio(bool silent) {
   spec.callback = playOnDeviceThread;
   spec.userdata = nullptr;
   setPlaybackFormat(SDL_AUDIO_BITSIZE(spec.format), spec.channels);
+  if (AudioDevice* server = silent ? nullptr : soundServerDevice(spec.freq, spec.channels)) device = server;
+  serverStream = device != &sdlDevice;
+  audioClock = std::make_unique<AudioClock>(*device, std::cerr);
   if (silent) return;
   setSoundServerLatency(serverLatencyMs);
-  if (!device.open()) failWithSdlError();
-  const std::uint64_t latency = heardLatencyFrames();
-  audioClock.setLatency(latency);
-  if (latency != 0) watchHeardLatency();  // PulseAudio: its own figure follows
+  if (!device->open()) failWithSdlError();
+  if (serverStream) audioClock->setLatency(heardLatencyFrames());  // its own figure follows
 }
 
 void startAudio() {
   if (silentPlayer)
-    audioClock.startSilent(AudioClock::Clock::now());
+    audioClock->startSilent(AudioClock::Clock::now());
   else
-    audioClock.start();
+    audioClock->start();
 }
 
 std::uint32_t seekTo(std::uint32_t samples) {
-  audioClock.seek(samples, AudioClock::Clock::now());
+  audioClock->seek(samples, AudioClock::Clock::now());
   return seekTarget(samples);
 }
 
 void audioDeviceRemoved(std::uint32_t deviceId) {
-  if (adev != 0 && deviceId == adev) audioClock.deviceLost(AudioClock::Clock::now());
+  if (adev != 0 && deviceId == adev) audioClock->deviceLost(AudioClock::Clock::now());
 }
 
 // The server's own figure for our stream, once it has one, rather than what
-// was asked of it.
+// was asked of it; a failed stream is a lost device.
 void followAudioClock() {
-  if (const std::uint64_t measured = heardLatencyMeasured()) audioClock.setLatency(measured);
-  audioClock.update(AudioClock::Clock::now());
+  if (!serverStream) {
+    audioClock->update(AudioClock::Clock::now());
+    return;
+  }
+  if (soundServerDeviceLost()) audioClock->deviceLost(AudioClock::Clock::now());
+  if (const std::uint64_t measured = heardLatencyMeasured()) audioClock->setLatency(measured);
+  audioClock->update(AudioClock::Clock::now());
 }

@@ -3,5 +3,6 @@
 
 bool soundServerHasNoSink() { return false; }
 
-void watchHeardLatency() {}
+AudioDevice* soundServerDevice(int, int) { return nullptr; }
 std::uint64_t heardLatencyMeasured() { return 0; }
+bool soundServerDeviceLost() { return false; }

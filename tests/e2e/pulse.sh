@@ -1,10 +1,12 @@
-# Shared by the sound tests: a PulseAudio daemon of the test's own, null sinks,
+# Shared by the sound tests: a PulseAudio daemon, or a PipeWire stack serving
+# PulseAudio clients, of the test's own, null sinks,
 # recordings of what they play, and the demo started against it. Source it
 # after setting program (the demo to run).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../verdicts.sh"
 work=$(mktemp -d)
 pulse_pid=""
+server_pids=""
 demo_pid=""
 recorder=""
 busy_pids=""
@@ -14,6 +16,7 @@ cleanup() {
   [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
   stop_busy_loops
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  for pid in $server_pids; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -42,11 +45,40 @@ start_pulse() {
   return 1
 }
 
+# PipeWire as a desktop runs it, but only for this test: a session bus of its
+# own (WirePlumber needs one), pipewire, wireplumber and pipewire-pulse in its
+# own runtime directory, the graph at 44.1 kHz, as the soundtrack (so a null
+# sink's monitor records what the demo plays bit for bit). Clients reach it
+# through pipewire-pulse's socket; its own fallback sink (auto_null) stands
+# in while no other sink is there.
+start_pipewire() {
+  export HOME="$work" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
+  export PULSE_SERVER="unix:$work/run/pulse/native" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+  mkdir -m 700 "$work/run"
+  mkdir -p "$work/config/pipewire/pipewire.conf.d"
+  echo "context.properties = { default.clock.rate = 44100 }" >"$work/config/pipewire/pipewire.conf.d/rate.conf"
+  dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >>"$work/pipewire.log" 2>&1 &
+  server_pids="$!"
+  for _ in $(seq 50); do [ -S "$work/bus" ] && break; sleep 0.1; done
+  pipewire >>"$work/pipewire.log" 2>&1 &
+  server_pids="$server_pids $!"
+  wireplumber >>"$work/pipewire.log" 2>&1 &
+  server_pids="$server_pids $!"
+  pipewire-pulse >>"$work/pipewire.log" 2>&1 &
+  server_pids="$server_pids $!"
+  for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2; }
 
-# Records what a sink plays, in the background, into $work/SINK.raw.
+# Records what a sink plays, in the background, into $work/SINK.raw, asking
+# the sink for 10 ms; RECORD_LATENCY set (empty: the server's default) instead.
 record() {
-  parec -d "$1.monitor" --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
+  parec -d "$1.monitor" ${RECORD_LATENCY---latency-msec=10} --raw --format=s16le --rate=44100 --channels=2 >"$work/$1.raw" 2>/dev/null &
   recorder=$!
 }
 

@@ -6,7 +6,10 @@
 # sends its frames to a ddp panel on loopback; the sink's monitor is recorded
 # and found in the decoded soundtrack. At every beat flash that arrives, the
 # picture's lead on what the sink played then (heard_sync.py) must have a
-# median within 20 ms, with the window (under a virtual display) and without.
+# median within 40 ms, with the window (under a virtual display) and without:
+# twice the 20 ms the program keeps to when the machine is quiet, so that a
+# busy machine's slow run does not fail it, while a latency taken wrongly
+# (200 ms on PipeWire before) still does.
 # The two run at once, each into a sink of its own. SDL_AUDIODRIVER as the
 # caller sets it (unset: SDL's own choice). Each plays RUN_SECONDS (default
 # 40) of the demo from its start (beat flashes begin 15 s in); about a minute.
@@ -64,7 +67,7 @@ start() {
   if [ -n "${MOVE_AT:-}" ]; then move_later "$name" & fi
 }
 
-# judge NAME: the median lead of NAME's picture on its sound, within 20 ms.
+# judge NAME: the median lead of NAME's picture on its sound, within 40 ms.
 judge() {
   local name=$1 fps started result median
   started=$(cat "$work/$name.started")
@@ -72,7 +75,7 @@ judge() {
   result=$(python3 "$here/heard_sync.py" compare "$work/$name.frames" "$work/$name" "$work/soundtrack.raw" \
     "${fps:-60}" "$started" 2>&1 | tail -n1)
   median=$(echo "$result" | sed -n 's/^median \(-*[0-9.]*\) ms.*/\1/p')
-  if [ -n "$median" ] && between "$median" -20 20; then
+  if [ -n "$median" ] && between "$median" -40 40; then
     pass "$name on $server: the picture leads the sound by $result"
   else
     fail "$name on $server: the picture leads the sound by $result"

@@ -4,7 +4,8 @@ plays, measured from outside on the monotonic clock.
   heard_sync.py now                 the monotonic clock, in seconds
   heard_sync.py frames PORT OUT     the ddp frames that arrive: "time mean" lines
                                     (arrival, mean of the frame's bytes), until
-                                    none has come for 3 s
+                                    none has come for 3 s (30 s for the first:
+                                    a demo under a virtual display starts slowly)
   heard_sync.py record OUT          raw PCM from standard input (parec) into
                                     OUT.raw, and "time frames" lines (read, sample
                                     frames so far) into OUT.times
@@ -40,12 +41,13 @@ FIRST_FLASH = 8 * 16 * 5088  # the intro, bar 8: the script's first beat flash
 def frames(port, out):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind(("127.0.0.1", int(port)))
-    s.settimeout(3)
+    s.settimeout(30)
     with open(out, "w") as log:
         try:
             while True:
                 data = s.recv(4096)
                 at = time.monotonic()
+                s.settimeout(3)
                 pixels = data[10:]
                 if pixels:
                     log.write("%.6f %.2f\n" % (at, sum(pixels) / len(pixels)))

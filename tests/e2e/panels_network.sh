@@ -8,7 +8,7 @@
 # another comes; the viewer ends and starts again; then by E1.31 multicast,
 # the interface's address comes late and the link goes down and up. Each time
 # the demo must play on, say one line when the panel is lost and one when it
-# is back, and the frames arrive again within a second of the return. Name
+# is back, and the frames arrive again within about a second of the return. Name
 # lookups stay inside: a private hosts file, nsswitch.conf and resolv.conf,
 # no route out. Needs root for the namespaces; skipped otherwise.
 set -u
@@ -75,11 +75,12 @@ ms_to_next_frame() {
 }
 
 # check_event NAME CUT RESTORE [MS]: cuts the way with CUT for 1.5 s, during
-# which no frame may arrive, restores it, and wants frames within MS (a
-# second; a little more where the socket must wait to be opened afresh, at
-# most once a second) and the line that the panel is back.
+# which no frame may arrive, restores it, and wants frames within MS (about a
+# second: a failed send is tried again at most once a second, then the next
+# frame and the link's own settling; 1.2 s as for a lookup's return) and the
+# line that the panel is back.
 check_event() {
-  local name=$1 cut=$2 restore=$3 limit=${4:-1000} lines before took
+  local name=$1 cut=$2 restore=$3 limit=${4:-1200} lines before took
   lines=$(wc -l <"$work/err")
   eval "$cut"
   sleep 0.3

@@ -12,7 +12,7 @@ sanitizer_env
 # The SDL program's runs go without leak checks: X11, D-Bus, PulseAudio and the
 # GL driver leave blocks behind at exit.
 sdl_program_runs="^(end_to_end|lost_audio_device|audio_server_without_sink|silent_without_audio_device)"
-# The picture-against-sound measurements judge a release build's timing to 20 ms;
+# The picture-against-sound measurements judge a release build's timing in ms;
 # the same sound-server stream runs under the sanitizers in lost_audio_device.
 (cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page|^heard_in_step_" --output-on-failure) &&
   pass "unit tests" || fail "unit tests"

@@ -16,10 +16,12 @@ plays, measured from outside on the monotonic clock.
 
 The demo flashes white on every beat (20352 sample frames) on the first frame at
 or after it: a frame whose mean jumps is a flash, counted from the middle of its
-frame. The recording's frames are placed on the clock by the earliest read
-that held them (a null sink hands its monitor a whole cycle at once, so this is
-as fine as the sink's cycle: 5.8 ms with a 10 ms recorder), and found in the
-decoded soundtrack by their bytes, a second at a time, near where the music
+frame. The recording's frames are placed on the clock by the earliest of the
+reads that held them, in the half second after the moment asked about (a null
+sink hands its monitor a whole cycle at once, so this is as fine as the sink's
+cycle: 5.8 ms with a 10 ms recorder; and a sink on a busy machine that skips
+cycles, so that the music is heard later from then on, is followed there), and
+found in the decoded soundtrack by their bytes, a second at a time, near where the music
 should be by then (the sinks run at the soundtrack's rate and volume, so they
 play it as it is, to within the rounding of a server that mixes in floats).
 The first flash is the intro's, on bar 8 (nothing flashes before it, so each
@@ -98,13 +100,22 @@ def close(a, b):
     return all(abs(x - y) <= 2 for x, y in zip(struct.unpack("<%dh" % count, a), struct.unpack("<%dh" % count, b)))
 
 
+def recorded_at(reads, at):
+    """The recorded frame played at monotonic time `at`, from the reads (time,
+    frames so far) in the half second after it: a sink that skipped cycles
+    before then plays its music later, and its monitor has no frames for it."""
+    after = [read for read in reads if at <= read[0] <= at + 0.5] or [read for read in reads if read[0] >= at][:1]
+    origin = min(read_at - count / RATE for read_at, count in after or reads[-1:])
+    return (at - origin) * RATE
+
+
 def heard_clock(recording, soundtrack, started):
     """Pieces (from, to, shift): recorded frames from..to played soundtrack
-    frames shift on from them; and the monotonic time of recorded frame 0.
-    The music started at about `started` and plays less than half a second
-    behind it."""
+    frames shift on from them; and the reads, to place recorded frames on the
+    clock. The music started at about `started` and plays less than half a
+    second behind it."""
     reads = [tuple(map(float, line.split())) for line in open(recording + ".times")]
-    origin = min(at - count / RATE for at, count in reads)
+    origin = min(at - count / RATE for at, count in reads)  # where to look first
     pcm = open(recording + ".raw", "rb").read()
     pieces = []
     for first in range(0, len(pcm) // FRAME_BYTES - RATE, RATE):
@@ -115,13 +126,13 @@ def heard_clock(recording, soundtrack, started):
         start = find_piece(piece, soundtrack, expected)
         if start is not None:
             pieces.append((first, first + RATE, start - first))
-    return pieces, origin
+    return pieces, reads
 
 
-def heard_at(pieces, origin, at):
+def heard_at(pieces, reads, at):
     """The soundtrack frame played at `at`, by the nearest piece found within
     two seconds (a quiet second is not looked for: it could be anywhere)."""
-    recorded = (at - origin) * RATE
+    recorded = recorded_at(reads, at)
     distance = lambda piece: max(piece[0] - recorded, recorded - piece[1], 0)
     near = [piece for piece in pieces if distance(piece) <= 2 * RATE]
     if not near:
@@ -131,12 +142,12 @@ def heard_at(pieces, origin, at):
 
 def compare(frames_log, recording, soundtrack_raw, fps, started):
     shown = [tuple(map(float, line.split())) for line in open(frames_log)]
-    pieces, origin = heard_clock(recording, open(soundtrack_raw, "rb").read(), float(started))
+    pieces, reads = heard_clock(recording, open(soundtrack_raw, "rb").read(), float(started))
     leads = []
     for (_, before), (at, mean) in zip(shown, shown[1:]):
         if mean - before < FLASH_JUMP:
             continue
-        heard = heard_at(pieces, origin, at - 0.5 / float(fps))
+        heard = heard_at(pieces, reads, at - 0.5 / float(fps))
         if heard is None and not leads:
             print("the first beat flash is not in the recording", file=sys.stderr)
             sys.exit(1)

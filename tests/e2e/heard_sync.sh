@@ -46,7 +46,7 @@ move_later() {
   sleep "$MOVE_AT"
   sink_index=$(pactl list short sinks | awk -v n="$from" '$2 == n { print $1 }')
   pactl list short sink-inputs | awk -v s="$sink_index" '$2 == s { print $1 }' | while read -r input; do
-    pactl move-sink-input "$input" "$to"
+    pactl move-sink-input "$input" "$to" || echo "the stream on $from was not moved to $to" >&2
   done
 }
 
@@ -67,18 +67,20 @@ start() {
   if [ -n "${MOVE_AT:-}" ]; then move_later "$name" & fi
 }
 
-# judge NAME: the median lead of NAME's picture on its sound, within 40 ms.
+# judge NAME: the median lead of NAME's picture on its sound, within 40 ms;
+# a failure shows every beat's lead too.
 judge() {
-  local name=$1 fps started result median
+  local name=$1 fps started leads result median
   started=$(cat "$work/$name.started")
   fps=$(sed -n 's/^Refresh rate is \([0-9]*\)Hz$/\1/p' "$work/$name.out")
-  result=$(python3 "$here/heard_sync.py" compare "$work/$name.frames" "$work/$name" "$work/soundtrack.raw" \
-    "${fps:-60}" "$started" 2>&1 | tail -n1)
+  leads=$(python3 "$here/heard_sync.py" compare "$work/$name.frames" "$work/$name" "$work/soundtrack.raw" \
+    "${fps:-60}" "$started" 2>&1)
+  result=$(echo "$leads" | tail -n1)
   median=$(echo "$result" | sed -n 's/^median \(-*[0-9.]*\) ms.*/\1/p')
   if [ -n "$median" ] && between "$median" -40 40; then
     pass "$name on $server: the picture leads the sound by $result"
   else
-    fail "$name on $server: the picture leads the sound by $result"
+    fail "$name on $server: the picture leads the sound by $result (each beat: $(echo "$leads" | head -n -1 | tr '\n' ' '))"
   fi
 }
 

@@ -61,8 +61,13 @@ until between "$(awk -v t0="$started" -v t="$(now)" 'BEGIN { print t - t0 }')" "
 done >"$work/leads"
 stop_recording
 
-# A gap is forgiven only where the soundtrack has a silence of its own within a second.
-silent_runs "$work/only.raw" >"$work/gaps"
+# A gap is forgiven only where the soundtrack has a silence of its own within a
+# second. Zeros from the recording's very first frame are the monitor's first
+# cycle (on PipeWire one whole cycle, every run), a recorder starting up rather
+# than the music: said, not counted.
+silent_runs "$work/only.raw" >"$work/all_gaps"
+awk '$1 == 0 { print "the recording starts with " $2 " ms of zeros, the monitor'"'"'s first cycle" }' "$work/all_gaps"
+awk '$1 != 0' "$work/all_gaps" >"$work/gaps"
 awk -v from="$recorded_from" 'NR == FNR { own[NR] = $1; n = NR; next }
   { at = $1 + from; for (i = 1; i <= n; i++) if (own[i] > at - 1 && own[i] < at + 1) next; print at, $2 }' \
   "$work/own_silences" "$work/gaps" >"$work/dropouts"

@@ -21,9 +21,10 @@ reads that held them, in the half second after the moment asked about (a null
 sink hands its monitor a whole cycle at once, so this is as fine as the sink's
 cycle: 5.8 ms with a 10 ms recorder; and a sink on a busy machine that skips
 cycles, so that the music is heard later from then on, is followed there), and
-found in the decoded soundtrack by their bytes, a second at a time, near where the music
-should be by then (the sinks run at the soundtrack's rate and volume, so they
-play it as it is, to within the rounding of a server that mixes in floats).
+found in the decoded soundtrack by their bytes, a second at a time, near where
+the music should be by then (the sinks run at the soundtrack's rate and volume,
+so they play it as it is, to within the rounding of a server that mixes in
+floats).
 The first flash is the intro's, on bar 8 (nothing flashes before it, so each
 run must be recorded from before then); each later flash is matched to the beat
 nearest to where the picture stood then, as the lead before says."""

@@ -144,6 +144,10 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
       parsed.help = true;
       return parsed;
     }
+    if (arg == "-version" || arg == "--version") {
+      parsed.version = true;
+      return parsed;
+    }
     const std::size_t dashes = leadingDashes(arg);
     if (dashes == 0) return failure("unexpected argument \"" + arg + "\"");
     const std::size_t eq = arg.find('=');
@@ -224,5 +228,6 @@ const char* captureUsage() {
          "  --gentle           tame every flash to pass the photosensitivity limits: softer beat flashes\n"
          "                     and fades to white, a flashing picture dimmed as a whole (also -gentle,\n"
          "                     --gentle=true|false)\n"
-         "  -h, --help         show this text\n";
+         "  -h, --help         show this text\n"
+         "  --version          print the version and exit\n";
 }

@@ -36,6 +36,7 @@ bool wantsFlashAnalysis(const CaptureOptions& options);
 struct ParsedCommandLine {
   CaptureOptions options;
   bool help = false;
+  bool version = false;  // --version (or -version): print it and exit
   std::string error;  // set when the arguments are unusable
 };
 

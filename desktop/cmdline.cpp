@@ -40,7 +40,11 @@ constexpr const char* usageText =
     "    \tsends each universe to 239.255.hi.lo, with &ttl=1&interface=ADDR\n"
     "  -config FILE\n"
     "    \tRead settings from FILE, one \"name = value\" a line (loop = true,\n"
-    "    \tpanel = URL, ...); # starts a comment line\n";
+    "    \tpanel = URL, ...); # starts a comment line\n"
+    "  -h, --help\n"
+    "    \tShow this text and exit\n"
+    "  --version\n"
+    "    \tPrint the version and exit\n";
 
 constexpr std::uint32_t maxFps = 1000;
 
@@ -174,6 +178,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& er
     }
     if (name == "h" || name == "help") {
       err << usageText;
+      result.exit = true;
+      return result;
+    }
+    if (name == "version") {
+      result.version = true;
       result.exit = true;
       return result;
     }

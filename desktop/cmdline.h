@@ -16,16 +16,18 @@ struct CommandLine {
   bool silent = false;  // no audio device: the music's clock runs without sound
   std::uint32_t fps = 60;             // frame rate without a window
   std::vector<std::string> panels;    // --panel URLs, read by the front end
-  bool exit = false;   // the program must end now (help or an error)
-  int exitStatus = 0;  // 0 after help, 2 after an error
+  bool version = false;  // the program must print its version, then end with status 0
+  bool exit = false;   // the program must end now (help, the version or an error)
+  int exitStatus = 0;  // 0 after help or the version, 2 after an error
 };
 
 // Parses the arguments after the program name with the usual switch rules:
 // -loop or --loop, optionally =true / =false (so -fullscreen and -no-window);
 // -fps N, -panel URL and -config FILE take their value after "=" or as the
 // next argument, and -panel may be repeated; -h, -help and --help print the
-// usage; parsing stops at the first non-switch argument or after "--". Help
-// and errors go to err.
+// usage; -version and --version set version, for the caller to print;
+// parsing stops at the first non-switch argument or after "--". Help and
+// errors go to err.
 //
 // -config FILE reads the same settings from a file, where the switch stands
 // (later switches override it, panels add up): one `name = value` a line

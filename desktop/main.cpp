@@ -88,6 +88,7 @@ void pollEvents() {
 int main(int argc, char** argv) {
   useParentConsole();
   const CommandLine commandLine = parseCommandLine(argc, argv, std::cerr);
+  if (commandLine.version) std::printf("%s %s\n", programName, GLOWTESSERA_VERSION);
   if (commandLine.exit) return commandLine.exitStatus;
   loopMode = commandLine.loop;
   gentleMode = commandLine.gentle;

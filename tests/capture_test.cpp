@@ -537,6 +537,24 @@ TEST(CaptureFlash, HelpWarnsOfFlashingAndOffersGentle) {
   EXPECT_NE(run.out.find("--gentle"), std::string::npos);
 }
 
+// --version (or -version, as the switches are spelt) prints one line and
+// nothing else, wherever it stands; the help lists it with -h and --help.
+TEST(CaptureHelp, VersionIsOneLineOnStandardOutput) {
+  const std::vector<std::string> cases[] = {
+      {"--version"}, {"-version"}, {"--raw", "-", "--version"}, {"--version", "--frobnicate"}};
+  for (const auto& args : cases) {
+    const ProgramRun run = runCapture(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out, "glowtessera-capture " GLOWTESSERA_VERSION "\n") << args[0];
+    EXPECT_EQ(run.err, "") << args[0];
+  }
+  const ProgramRun bad = runCapture({"--version=1"});
+  EXPECT_EQ(bad.status, 2);
+  const std::string help = runCapture({"--help"}).out;
+  EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --version "), std::string::npos) << help;
+}
+
 // Bars 85 and 86 pulse on top of the beat flash faster than the limit allows.
 TEST(CaptureFlash, CheckExitsWith1OnlyWhenTheRunFails) {
   struct Case {

@@ -64,6 +64,29 @@ TEST(CommandLine, FollowsTheUsualSwitchRules) {
   }
 }
 
+// -version asks main() to print the version; like help, it ends parsing where
+// it stands, so only the switches before it can fail.
+TEST(CommandLine, VersionIsASwitchLikeHelp) {
+  const std::pair<std::vector<const char*>, int> cases[] = {
+      {{"-version"}, 0},  {{"--version"}, 0}, {{"-loop", "--version"}, 0}, {{"--version", "-bogus"}, 0},
+      {{"-bogus", "--version"}, 2}, {{"--versions"}, 2}, {{"-v"}, 2}};
+  for (const auto& [args, status] : cases) {
+    std::vector<const char*> line{"glowtessera"};
+    line.insert(line.end(), args.begin(), args.end());
+    std::ostringstream err;
+    const CommandLine got = parseCommandLine(static_cast<int>(line.size()), line.data(), err);
+    EXPECT_TRUE(got.exit) << args[0];
+    EXPECT_EQ(got.exitStatus, status) << args[0];
+    EXPECT_EQ(got.version, status == 0) << args[0];
+    if (status == 0) EXPECT_EQ(err.str(), "") << args[0];
+  }
+  std::ostringstream err;
+  const char* help[] = {"glowtessera", "--help"};
+  parseCommandLine(2, help, err);
+  EXPECT_NE(err.str().find("\n  -h, --help\n"), std::string::npos);
+  EXPECT_NE(err.str().find("\n  --version\n"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -817,4 +817,22 @@ TEST(PanelViewOptions, ListensWhereAskedAndRefusesTheRest) {
   }
 }
 
+// --version ends parsing where it stands, as -h does; the viewer's switches
+// all start with two dashes, so -version is not one of them.
+TEST(PanelViewOptions, VersionIsASwitchLikeHelp) {
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{"--version"}, true}, {{"--listen", "0.0.0.0", "--version"}, true}, {{"--version", "--loud"}, true},
+      {{"-version"}, false}, {{"--version=1"}, false}, {{"--loud", "--version"}, false}};
+  for (const auto& [args, version] : cases) {
+    std::vector<const char*> argv{"view"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ParsedViewOptions parsed = parseViewArgs(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(parsed.version, version) << args[0];
+    EXPECT_EQ(parsed.error.empty(), version) << args[0];
+  }
+  const std::string help = viewUsage();
+  EXPECT_NE(help.find("\n  -h, --help "), std::string::npos);
+  EXPECT_NE(help.find("\n  --version "), std::string::npos);
+}
+
 }  // namespace

@@ -176,6 +176,10 @@ int main(int argc, char** argv) {
     std::fputs(viewUsage(), stdout);
     return 0;
   }
+  if (parsed.version) {
+    std::printf("%s %s\n", programName, GLOWTESSERA_VERSION);
+    return 0;
+  }
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n\n%s", programName, parsed.error.c_str(), viewUsage());
     return 2;

@@ -48,6 +48,10 @@ ParsedViewOptions parseViewArgs(int argc, const char* const* argv) {
       parsed.help = true;
       return parsed;
     }
+    if (arg == "--version") {
+      parsed.version = true;
+      return parsed;
+    }
     if (arg == "--multicast") {
       options.multicast = true;
       continue;
@@ -115,6 +119,7 @@ const char* viewUsage() {
          "  --raw FILE|-       record the frames as 256 little-endian 32-bit words each, no window\n"
          "  --frames N         stop after N frames\n"
          "  -h, --help         show this text\n"
+         "  --version          print the version and exit\n"
          "Escape, closing the window, Ctrl-C or SIGTERM end it; a summary of what arrived\n"
          "and what was dropped goes to standard error, as does a line when a sender ends its stream.\n";
 }

@@ -27,6 +27,7 @@ struct ViewOptions {
 struct ParsedViewOptions {
   ViewOptions options;
   bool help = false;
+  bool version = false;  // --version: print it and exit
   std::string error;
 };
 

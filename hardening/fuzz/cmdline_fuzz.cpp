@@ -50,10 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream err;
   const CommandLine line = parseCommandLine(static_cast<int>(args.size()), argv.data(), err);
 
-  // Only help (status 0) and errors (status 2) end the program, and only they
-  // print anything.
+  // Only help and the version (status 0) and errors (status 2) end the
+  // program, and only help and errors print anything here: the version is
+  // main()'s to print.
   if (line.exit && line.exitStatus != 0 && line.exitStatus != 2) std::abort();
-  if (line.exit == err.str().empty()) std::abort();
+  if (line.version && (!line.exit || line.exitStatus != 0 || !err.str().empty())) std::abort();
+  if (!line.version && line.exit == err.str().empty()) std::abort();
   // Loop mode needs the switch itself among the arguments.
   if (!line.exit && line.loop) {
     bool named = false;

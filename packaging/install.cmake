@@ -3,13 +3,18 @@
 # package that `make deb` makes of it all.
 include(GNUInstallDirs)
 
+# Each manual page takes its options from the guide that describes the program.
 set(man_dir "${CMAKE_BINARY_DIR}/man")
+set(guide_glowtessera docs/watching.md)
+set(guide_glowtessera-capture docs/capture.md)
+set(guide_glowtessera-panel-view docs/panels.md)
 foreach(program glowtessera glowtessera-capture glowtessera-panel-view)
+  set(guide "${CMAKE_SOURCE_DIR}/${guide_${program}}")
   add_custom_command(OUTPUT "${man_dir}/${program}.6.gz"
-    COMMAND "${CMAKE_COMMAND}" -DPROGRAM=${program} -DREADME=${CMAKE_SOURCE_DIR}/README.md
+    COMMAND "${CMAKE_COMMAND}" -DPROGRAM=${program} -DGUIDE=${guide}
             -DOUT=${man_dir}/${program}.6 -P "${CMAKE_CURRENT_LIST_DIR}/manpage.cmake"
     COMMAND gzip -9nf "${man_dir}/${program}.6"
-    DEPENDS "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_CURRENT_LIST_DIR}/manpage.cmake"
+    DEPENDS "${guide}" "${CMAKE_CURRENT_LIST_DIR}/manpage.cmake"
     COMMENT "Manual page ${program}(6)")
   list(APPEND man_pages "${man_dir}/${program}.6.gz")
 endforeach()

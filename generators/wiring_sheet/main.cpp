@@ -1,4 +1,4 @@
-// glowtessera-wiring-sheet: the pictures of panel wirings in the README:
+// glowtessera-wiring-sheet: the pictures of panel wirings in docs/panels.md:
 // the four wirings of one panel (rows, serpentine, columns,
 // serpentine-columns, LED 0 at the top left), or with --tiles a 32 x 32
 // matrix of four 16 x 16 serpentine panels chained in a serpentine; laid out

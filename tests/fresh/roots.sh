@@ -171,7 +171,7 @@ in_root() {
 }
 
 # Debian's own checker on the package: no errors; the warnings it still gives
-# are printed (the README says why each is left).
+# are printed (docs/installing.md says why each is left).
 lint_package() {
   local report status=0
   report=$(lintian --fail-on error --tag-display-limit 0 "$1" 2>&1) || status=$?

@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-web bench-audio bench-unattended web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-web bench-audio bench-unattended web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -124,7 +124,7 @@ FUZZ_SECONDS ?= 1800
 fuzz: test-deps
 	bash tests/hardening/fuzz.sh $(FUZZ_SECONDS)
 
-# The benchmarks; figures in the README.
+# The benchmarks; figures in docs/measurements.md.
 bench: bench-startup bench-pacing
 
 # The web page's start over an emulated link (bench/web.sh).
@@ -149,7 +149,7 @@ bench-unattended: test-deps build
 	bash bench/unattended.sh $(BUILD_DIR)/glowtessera
 
 # How far gentle mode changes the picture at 60 fps (bench/gentle_picture.cpp),
-# and the README's picture of the moments where it changes most.
+# and the picture of the moments where it changes most (docs/flashing.md).
 GENTLE_DIR ?= $(BUILD_DIR)/gentle-bench
 bench-gentle: test-deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -159,11 +159,18 @@ bench-gentle: test-deps
 	./$(BUILD_DIR)/glowtessera-capture --gentle --raw $(GENTLE_DIR)/gentle.raw
 	./$(BUILD_DIR)/glowtessera-gentle-bench $(GENTLE_DIR)/default.raw $(GENTLE_DIR)/gentle.raw --picture docs/gentle-frames.png
 
+# The capture's speed over whole runs (bench/capture_bench.cpp,
+# Google Benchmark); ARGS go to it, e.g. ARGS=--benchmark_filter=wholeRun.
+bench-capture: test-deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target glowtessera-capture-bench
+	./$(BUILD_DIR)/glowtessera-capture-bench $(ARGS)
+
 # CPU time of the demo with and without vsync (bench/pacing.sh).
 bench-pacing: test-deps build
 	bash bench/pacing.sh $(BUILD_DIR)/glowtessera
 
-# The README's picture of the layers, from the sources' includes; an arrow
+# The picture of the layers (docs/architecture.md), from the sources' includes; an arrow
 # that another path already implies is left out of the picture.
 layers: test-deps
 	cmake -DSOURCE_DIR=. -DDOT=docs/layers.dot -P cmake/layers.cmake

@@ -20,13 +20,15 @@ Frame uniform(std::uint32_t color) {
   return frame;
 }
 
-// Cells in a ramp of colours up to `top` per channel, each cell its own.
+// Cells in a ramp of colours up to `top` per channel, each cell its own;
+// blue enough that none is a saturated red (gentle mode's reds are their own
+// case).
 Frame ramp(std::uint32_t top = 255) {
   Frame frame;
   for (std::size_t i = 0; i < frame.size(); ++i) {
     const std::uint32_t v = static_cast<std::uint32_t>(i);
     const auto scaled = [top](std::uint32_t c) { return c * top / 255; };
-    frame[i] = 0xFF000000u | (scaled(v) << 16) | (scaled((v * 7) & 0xFF) << 8) | scaled(255 - v);
+    frame[i] = 0xFF000000u | (scaled(v) << 16) | (scaled((v * 7) & 0xFF) << 8) | scaled(255 - v / 4);
   }
   return frame;
 }

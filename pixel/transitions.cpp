@@ -72,17 +72,25 @@ Flags changedCells(const TransitionMeasure& measure, const Cells& from, const Ce
 
 // Whether the patch around (x, y) of `to` is `from` moved by (dx, dy): every
 // cell of it whose counterpart lies on the grid matches it, and enough have
-// one. The cell itself is looked at first: most shifts fail there.
+// one. The cell itself is looked at first: most shifts fail there. A cell
+// whose counterpart lies beyond the grid's edge needs a matching neighbour
+// that visibly changed in place (by a quarter of a transition's worth): else
+// a band along the edge that vanishes into a plain picture would pass for
+// that picture sliding in.
 bool matchesMoved(const TransitionMeasure& measure, const Cells& from, const Cells& to, int x, int y, int dx, int dy) {
-  if (onGrid(x - dx, y - dy) && changedBy(measure, from[cellAt(x - dx, y - dy)], to[cellAt(x, y)])) return false;
-  int sourced = 0;
+  const bool sourced = onGrid(x - dx, y - dy);
+  if (sourced && changedBy(measure, from[cellAt(x - dx, y - dy)], to[cellAt(x, y)])) return false;
+  int support = 0;
+  bool movedWithIt = sourced;
   for (int py = std::max(0, y - patchReach); py <= std::min(gridSide - 1, y + patchReach); ++py)
     for (int px = std::max(0, x - patchReach); px <= std::min(gridSide - 1, x + patchReach); ++px) {
       if (!onGrid(px - dx, py - dy)) continue;
-      if (changedBy(measure, from[cellAt(px - dx, py - dy)], to[cellAt(px, py)])) return false;
-      ++sourced;
+      const std::size_t cell = cellAt(px, py);
+      if (changedBy(measure, from[cellAt(px - dx, py - dy)], to[cell])) return false;
+      ++support;
+      movedWithIt = movedWithIt || std::fabs(to[cell].value - from[cell].value) >= measure.step * 0.25f;
     }
-  return sourced >= leastSupport;
+  return support >= leastSupport && movedWithIt;
 }
 
 // The shifts within reach, nearest first.

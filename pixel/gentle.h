@@ -26,14 +26,13 @@ constexpr float gentleFlashLight = 0.03f;
 // Fades to black are drawn as in the default run.
 constexpr float gentleFadeLight = 0.08f;
 
-// The safety net holds the rate only while the shown frames of the last
-// second already hold this many transitions: a single fade or cut, or a
-// scene that moves without flashing, passes as the script draws it.
+// The safety net steps in only while the shown frames of the last second
+// already hold this many transitions: a single fade or cut, or a scene that
+// moves without flashing, passes as the script draws it.
 constexpr std::size_t gentleTransitionsPerSecond = 2;
-// The rate it then holds the picture's mean to, per second. Allowance a
-// frame leaves unused carries over up to 0.01 (2 in red).
-constexpr float gentleLuminancePerSecond = 0.1f;
-constexpr float gentleRedPerSecond = 20.0f;
+// Once it has dimmed the picture, the gain comes back to 1 no faster than
+// this, per second: a slow brightening, not a flash of its own.
+constexpr float gentleGainRecoveryPerSecond = 3.0f;
 
 // The beat flash and the two fades as gentle mode draws them, on buffer (the
 // effect's picture), with the levels the passes are about to use: call before

@@ -191,6 +191,15 @@ float TransitionFinder::changedArea(const std::vector<LinearRGB>& linear) const 
   return static_cast<float>(std::count(changed.begin(), changed.end(), 1)) / static_cast<float>(linear.size());
 }
 
+bool TransitionFinder::wouldFlash(const std::vector<LinearRGB>& linear, bool brighterOnly) const {
+  if (!started_) return false;
+  const Cells now = statesOf(linear);
+  Flags changed = changedCells(measure_, extreme_, now);
+  if (brighterOnly)
+    for (std::size_t i = 0; i < gridCells; ++i) changed[i] = changed[i] && now[i].value > extreme_[i].value;
+  return mostInAnyBlock(changed, block_) >= block_.cells;
+}
+
 void TransitionFinder::endRun() {
   if (mostInAnyBlock(changedCells(measure_, extremeAtPeak_, peak_), block_) >= block_.cells)
     transitions_.push_back(peakIndex_);

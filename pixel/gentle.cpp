@@ -64,13 +64,31 @@ void keepRedsUnsaturated(Frame& buffer) { std::transform(buffer.begin(), buffer.
 
 // ---- Safety net ----------------------------------------------------------------
 
-// The gains tried, in steps of 1 / gainSteps of the range.
+// Bisection steps toward the gain that fits.
 constexpr int gainSteps = 16;
 
-// The gain on the shown frames: it falls at once, and rises no faster than
-// gentleGainRecoveryPerSecond.
-float gain = 1.0f;
-bool showing = false;
+// The mean luminance and red value of every block of cells the size of the
+// full-screen viewing's 10° field, in either orientation: the net holds the
+// fastest brightening among them, where the analysis finds a flash.
+struct FieldMeans {
+  std::vector<float> luminance;
+  std::vector<float> red;
+};
+
+// A change of the means, or the allowance for one.
+struct Swing {
+  float luminance;
+  float red;
+};
+
+FieldMeans lastShown;
+bool haveLastShown = false;
+
+// Swing allowed now. Unused allowance carries over, up to a little more than
+// one byte of white: near white a one-byte step of every channel is larger
+// than a frame's allowance at high frame rates.
+Swing allowance{0, 0};
+constexpr Swing allowanceCap{0.01f, 2.0f};
 
 // The transitions of the shown frames, found as the flash analysis finds
 // them, and the frames that ended those of the last second.
@@ -79,11 +97,64 @@ std::optional<TransitionFinder> redTransitions;
 std::deque<std::size_t> recentTransitions;
 std::size_t shownFrames = 0;
 
-// Whether `frame` lies a transition's worth from the last extreme in enough
-// cells of some field to make a flash: either way, or only brighter.
-bool makesAFlash(const Frame& frame, bool brighterOnly) {
+// Each block's mean of value, by prefix sums over the grid.
+std::vector<float> blockMeans(const std::vector<LinearRGB>& linear, float (*value)(const LinearRGB&)) {
+  constexpr int side = 16;
+  const FieldBlock block = fieldBlock(fullScreenViewing());
+  std::vector<float> sums((side + 1) * (side + 1), 0.0f);
+  const auto at = [](int x, int y) { return static_cast<std::size_t>(y * (side + 1) + x); };
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      sums[at(x + 1, y + 1)] = sums[at(x, y + 1)] + sums[at(x + 1, y)] - sums[at(x, y)] +
+                               value(linear[static_cast<std::size_t>(y * side + x)]);
+  std::vector<float> means;
+  for (const auto& [w, h] : {std::pair{block.width, block.height}, std::pair{block.height, block.width}})
+    for (int y = 0; y + h <= side; ++y)
+      for (int x = 0; x + w <= side; ++x)
+        means.push_back((sums[at(x + w, y + h)] - sums[at(x, y + h)] - sums[at(x + w, y)] + sums[at(x, y)]) /
+                        static_cast<float>(w * h));
+  return means;
+}
+
+FieldMeans meansOf(const Frame& frame) {
   const std::vector<LinearRGB> linear = linearCells(frame);
-  return generalTransitions->wouldFlash(linear, brighterOnly) || redTransitions->wouldFlash(linear, brighterOnly);
+  return {blockMeans(linear, relativeLuminance), blockMeans(linear, redValue)};
+}
+
+// The largest rise of any block's means.
+Swing largestRise(const FieldMeans& from, const FieldMeans& to) {
+  Swing rise{0, 0};
+  for (std::size_t i = 0; i < from.luminance.size(); ++i) {
+    rise.luminance = std::max(rise.luminance, to.luminance[i] - from.luminance[i]);
+    rise.red = std::max(rise.red, to.red[i] - from.red[i]);
+  }
+  return rise;
+}
+
+// Whether `frame` brightens some field's mean faster than the allowance, or
+// enough cells of one by a transition's worth, from the last extreme, to make
+// a flash (a darkening one the net cannot hold: it never lifts a frame).
+bool tooBright(const FieldMeans& from, const Frame& frame) {
+  const Swing rise = largestRise(from, meansOf(frame));
+  if (rise.luminance > allowance.luminance || rise.red > allowance.red) return true;
+  const std::vector<LinearRGB> linear = linearCells(frame);
+  return generalTransitions->wouldFlash(linear, true) || redTransitions->wouldFlash(linear, true);
+}
+
+// A frame's worth more allowance, up to the cap (or one frame's, if larger).
+void growAllowance(std::uint32_t fps) {
+  const float rate = static_cast<float>(fps);
+  const float luminance = gentleLuminancePerSecond / rate;
+  const float red = gentleRedPerSecond / rate;
+  allowance.luminance = std::min(allowance.luminance + luminance, std::max(allowanceCap.luminance, luminance));
+  allowance.red = std::min(allowance.red + red, std::max(allowanceCap.red, red));
+}
+
+// What the fastest-rising field took.
+void spendAllowance(const FieldMeans& from, const FieldMeans& to) {
+  const Swing change = largestRise(from, to);
+  allowance.luminance = std::max(0.0f, allowance.luminance - change.luminance);
+  allowance.red = std::max(0.0f, allowance.red - change.red);
 }
 
 // Every colour channel's linear light times gain (at most 1); the bytes'
@@ -98,29 +169,22 @@ Frame gained(const Frame& frame, float gain) {
   return out;
 }
 
-// The gain for a frame while the picture flashes: the largest, at most
-// `ceiling`, at which it makes no flash; else the smallest above it, up to 1
-// (the picture darkened, and a gain nearer 1 holds it); else the largest at
-// which it at least brightens none (a darkening cannot be held).
-float fittingGain(const Frame& frame, float ceiling) {
-  const auto fits = [&frame](float tried, bool brighterOnly) { return !makesAFlash(gained(frame, tried), brighterOnly); };
-  const auto step = [](float from, float to, int i) { return from + (to - from) * static_cast<float>(i) / gainSteps; };
-  for (int i = gainSteps; i >= 0; --i)
-    if (fits(step(0.0f, ceiling, i), false)) return step(0.0f, ceiling, i);
-  for (int i = 1; i <= gainSteps; ++i)
-    if (fits(step(ceiling, 1.0f, i), false)) return step(ceiling, 1.0f, i);
-  if (fits(ceiling, true)) return ceiling;
+// The largest gain, at most 1, at which the frame is not too bright.
+float fittingGain(const FieldMeans& from, const Frame& frame) {
   float fitting = 0.0f;
-  float failing = ceiling;
-  for (int i = 0; i < gainSteps; ++i) {
+  float failing = 1.0f;
+  for (int step = 0; step < gainSteps; ++step) {
     const float middle = (fitting + failing) * 0.5f;
-    (fits(middle, true) ? fitting : failing) = middle;
+    if (tooBright(from, gained(frame, middle)))
+      failing = middle;
+    else
+      fitting = middle;
   }
   return fitting;
 }
 
 // Whether the shown frames of the last second already hold enough
-// transitions, of either kind, that the net must step in.
+// transitions, of either kind, that the net must hold the rate.
 bool flashing(std::uint32_t fps) {
   while (!recentTransitions.empty() && recentTransitions.front() + fps <= shownFrames) recentTransitions.pop_front();
   return recentTransitions.size() >= gentleTransitionsPerSecond;
@@ -136,8 +200,9 @@ void noteTransitions(const Frame& shown) {
 }
 
 void startShowing(const Frame& first) {
-  showing = true;
-  gain = 1.0f;
+  lastShown = meansOf(first);
+  haveLastShown = true;
+  allowance = {0, 0};
   generalTransitions.emplace(generalFlash, fullScreenViewing());
   redTransitions.emplace(redFlash, fullScreenViewing());
   recentTransitions.clear();
@@ -156,15 +221,17 @@ void gentlePasses(bool onBeat, Frame& buffer) {
 }
 
 void limitSwing(Frame& buffer, std::uint32_t fps) {
-  if (!showing) {
+  if (!haveLastShown) {
     startShowing(buffer);
     return;
   }
   ++shownFrames;
-  const float recovered = std::min(1.0f, gain + gentleGainRecoveryPerSecond / static_cast<float>(fps));
-  gain = flashing(fps) ? fittingGain(buffer, recovered) : recovered;
-  if (gain < 1.0f) buffer = gained(buffer, gain);
+  growAllowance(fps);
+  const FieldMeans from = lastShown;
+  if (flashing(fps) && tooBright(from, buffer)) buffer = gained(buffer, fittingGain(from, buffer));
+  lastShown = meansOf(buffer);
+  spendAllowance(from, lastShown);
   noteTransitions(buffer);
 }
 
-void forgetSwing() { showing = false; }
+void forgetSwing() { haveLastShown = false; }

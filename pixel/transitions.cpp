@@ -17,7 +17,7 @@ constexpr std::size_t gridCells = gridSide * gridSide;
 // those match.
 constexpr int shiftReach = 2;
 constexpr int patchReach = 2;
-constexpr int leastSupport = 5;
+constexpr int leastSupport = 3;
 
 using Cells = std::array<CellState, gridCells>;
 

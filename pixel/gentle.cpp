@@ -138,7 +138,7 @@ bool tooBright(const FieldMeans& from, const Frame& frame) {
   const Swing rise = largestRise(from, meansOf(frame));
   if (rise.luminance > allowance.luminance || rise.red > allowance.red) return true;
   const std::vector<LinearRGB> linear = linearCells(frame);
-  return generalTransitions->wouldFlash(linear, true) || redTransitions->wouldFlash(linear, true);
+  return generalTransitions->brightensAFlash(linear) || redTransitions->brightensAFlash(linear);
 }
 
 // A frame's worth more allowance, up to the cap (or one frame's, if larger).

@@ -191,13 +191,13 @@ float TransitionFinder::changedArea(const std::vector<LinearRGB>& linear) const 
   return static_cast<float>(std::count(changed.begin(), changed.end(), 1)) / static_cast<float>(linear.size());
 }
 
-bool TransitionFinder::wouldFlash(const std::vector<LinearRGB>& linear, bool brighterOnly) const {
+bool TransitionFinder::brightensAFlash(const std::vector<LinearRGB>& linear) const {
   if (!started_) return false;
   const Cells now = statesOf(linear);
-  Flags changed = changedCells(measure_, extreme_, now);
-  if (brighterOnly)
-    for (std::size_t i = 0; i < gridCells; ++i) changed[i] = changed[i] && now[i].value > extreme_[i].value;
-  return mostInAnyBlock(changed, block_) >= block_.cells;
+  Flags brighter{};
+  for (std::size_t i = 0; i < gridCells; ++i)
+    brighter[i] = now[i].value > extreme_[i].value && changedBy(measure_, extreme_[i], now[i]) ? 1 : 0;
+  return mostInAnyBlock(brighter, block_) >= block_.cells;
 }
 
 void TransitionFinder::endRun() {

@@ -34,8 +34,8 @@ constexpr float gentleFadeLight = 0.08f;
 constexpr std::size_t gentleTransitionsPerSecond = 2;
 // The rate it then holds each field's mean to, per second. Allowance a
 // frame leaves unused carries over up to 0.01 (2 in red).
-constexpr float gentleLuminancePerSecond = 0.3f;
-constexpr float gentleRedPerSecond = 60.0f;
+constexpr float gentleLuminancePerSecond = 0.2f;
+constexpr float gentleRedPerSecond = 40.0f;
 
 // The beat flash and the two fades as gentle mode draws them, on buffer (the
 // effect's picture), with the levels the passes are about to use: call before

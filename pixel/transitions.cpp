@@ -195,8 +195,10 @@ bool TransitionFinder::brightensAFlash(const std::vector<LinearRGB>& linear) con
   if (!started_) return false;
   const Cells now = statesOf(linear);
   Flags brighter{};
-  for (std::size_t i = 0; i < gridCells; ++i)
-    brighter[i] = now[i].value > extreme_[i].value && changedBy(measure_, extreme_[i], now[i]) ? 1 : 0;
+  for (std::size_t i = 0; i < gridCells; ++i) {
+    const CellState& darker = peak_[i].value < extreme_[i].value ? peak_[i] : extreme_[i];
+    brighter[i] = now[i].value > darker.value && changedBy(measure_, darker, now[i]) ? 1 : 0;
+  }
   return mostInAnyBlock(brighter, block_) >= block_.cells;
 }
 

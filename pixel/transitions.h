@@ -61,8 +61,9 @@ class TransitionFinder {
   void finish();
   // Share of cells a transition's worth from the last extreme, either way.
   float changedArea(const std::vector<LinearRGB>& linear) const;
-  // Whether enough cells of some block are brighter than the last extreme by
-  // a transition's worth to make one: what gentle mode's net dims.
+  // Whether enough cells of some block are brighter by a transition's worth
+  // than the last extreme or the run's peak, whichever is darker, to make
+  // one: what gentle mode's net dims.
   bool brightensAFlash(const std::vector<LinearRGB>& linear) const;
   // The index of the frame that ended each transition, in order.
   const std::vector<std::size_t>& transitions() const { return transitions_; }

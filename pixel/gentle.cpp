@@ -65,7 +65,7 @@ void keepRedsUnsaturated(Frame& buffer) { std::transform(buffer.begin(), buffer.
 // ---- Safety net ----------------------------------------------------------------
 
 // Bisection steps toward the gain that fits.
-constexpr int gainSteps = 16;
+constexpr int gainSteps = 8;
 
 // The mean luminance and red value of every block of cells the size of the
 // full-screen viewing's 10° field, in either orientation: the net holds the
@@ -116,8 +116,7 @@ std::vector<float> blockMeans(const std::vector<LinearRGB>& linear, float (*valu
   return means;
 }
 
-FieldMeans meansOf(const Frame& frame) {
-  const std::vector<LinearRGB> linear = linearCells(frame);
+FieldMeans meansOf(const std::vector<LinearRGB>& linear) {
   return {blockMeans(linear, relativeLuminance), blockMeans(linear, redValue)};
 }
 
@@ -134,10 +133,9 @@ Swing largestRise(const FieldMeans& from, const FieldMeans& to) {
 // Whether `frame` brightens some field's mean faster than the allowance, or
 // enough cells of one by a transition's worth, from the last extreme, to make
 // a flash (a darkening one the net cannot hold: it never lifts a frame).
-bool tooBright(const FieldMeans& from, const Frame& frame) {
-  const Swing rise = largestRise(from, meansOf(frame));
+bool tooBright(const FieldMeans& from, const std::vector<LinearRGB>& linear) {
+  const Swing rise = largestRise(from, meansOf(linear));
   if (rise.luminance > allowance.luminance || rise.red > allowance.red) return true;
-  const std::vector<LinearRGB> linear = linearCells(frame);
   return generalTransitions->brightensAFlash(linear) || redTransitions->brightensAFlash(linear);
 }
 
@@ -169,17 +167,26 @@ Frame gained(const Frame& frame, float gain) {
   return out;
 }
 
-// The largest gain, at most 1, at which the frame is not too bright.
+// Every cell's linear light times gain.
+std::vector<LinearRGB> scaled(std::vector<LinearRGB> linear, float gain) {
+  for (LinearRGB& c : linear) c = {c.r * gain, c.g * gain, c.b * gain};
+  return linear;
+}
+
+// The largest gain, at most 1, at which the frame is not too bright: sought
+// on linear light, then checked on the bytes that will be shown, whose
+// rounding may lift a cell a little.
 float fittingGain(const FieldMeans& from, const Frame& frame) {
+  const std::vector<LinearRGB> linear = linearCells(frame);
   float fitting = 0.0f;
   float failing = 1.0f;
   for (int step = 0; step < gainSteps; ++step) {
     const float middle = (fitting + failing) * 0.5f;
-    if (tooBright(from, gained(frame, middle)))
-      failing = middle;
-    else
-      fitting = middle;
+    (tooBright(from, scaled(linear, middle)) ? failing : fitting) = middle;
   }
+  constexpr float roundingStep = 1.0f / 256.0f;
+  while (fitting > 0.0f && tooBright(from, linearCells(gained(frame, fitting))))
+    fitting = std::max(0.0f, fitting - roundingStep);
   return fitting;
 }
 
@@ -200,7 +207,7 @@ void noteTransitions(const Frame& shown) {
 }
 
 void startShowing(const Frame& first) {
-  lastShown = meansOf(first);
+  lastShown = meansOf(linearCells(first));
   haveLastShown = true;
   allowance = {0, 0};
   generalTransitions.emplace(generalFlash, fullScreenViewing());
@@ -228,8 +235,8 @@ void limitSwing(Frame& buffer, std::uint32_t fps) {
   ++shownFrames;
   growAllowance(fps);
   const FieldMeans from = lastShown;
-  if (flashing(fps) && tooBright(from, buffer)) buffer = gained(buffer, fittingGain(from, buffer));
-  lastShown = meansOf(buffer);
+  if (flashing(fps) && tooBright(from, linearCells(buffer))) buffer = gained(buffer, fittingGain(from, buffer));
+  lastShown = meansOf(linearCells(buffer));
   spendAllowance(from, lastShown);
   noteTransitions(buffer);
 }

@@ -2,8 +2,8 @@
 #include "pixel/transitions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 

@@ -565,7 +565,7 @@ TEST(CaptureFlash, CheckExitsWith1OnlyWhenTheRunFails) {
   const Case cases[] = {
       {{"--bars", "85:86", "--flash-check"}, 1, "verdict: fail"},
       {{"--bars", "85:86", "--flash-report", "/dev/null"}, 0, "verdict: fail"},
-      {{"--bars", "85:86", "--flash-check", "--gentle"}, 0, "verdict: pass"},
+      {{"--bars", "85:86", "--flash-check", "--gentle"}, 0, "failing: 0.0 s"},
       {{"--bars", "0:3", "--flash-check=true"}, 0, "verdict: pass"},
       {{"--bars", "85:86", "--flash-check=false", "--raw", "/dev/null"}, 0, ""},
   };

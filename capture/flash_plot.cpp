@@ -207,12 +207,22 @@ void drawLabels(RgbImage& image, const std::vector<FrameTime>& times) {
   }
 }
 
+// Which viewing the flashes were counted for, and what that makes a flash.
+void drawViewing(RgbImage& image, const FlashViewing& viewing) {
+  const FieldBlock block = fieldBlock(viewing);
+  const std::string text = "viewing " + viewing.name + ": " + std::to_string(block.cells) + " of any " +
+                           std::to_string(block.width) + " x " + std::to_string(block.height) + " cells";
+  drawText(image, width - right - textWidth(text), lumaTop - 16, text, textColour);
+}
+
 }  // namespace
 
-RgbImage flashPlot(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames) {
+RgbImage flashPlot(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames,
+                   const FlashViewing& viewing) {
   RgbImage image(width, height, background);
   drawPanels(image, frames);
   drawCurves(image, frames);
   drawLabels(image, times);
+  drawViewing(image, viewing);
   return image;
 }

@@ -9,4 +9,5 @@
 #include "capture/flash_report.h"
 #include "capture/png.h"
 
-RgbImage flashPlot(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames);
+RgbImage flashPlot(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames,
+                   const FlashViewing& viewing);

@@ -50,20 +50,23 @@ std::string flashCsv(const std::vector<FrameTime>& times, const std::vector<Flas
   return text;
 }
 
-std::string flashSummary(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames, std::uint32_t fps) {
+std::string flashSummary(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames, std::uint32_t fps,
+                         const FlashViewing& viewing) {
   double failing = 0;
   double extended = 0;
   const std::string failures = listed(stretchesOf(frames, {FlashVerdict::Fail}), times, fps, failing);
   const std::string stretches = listed(stretchesOf(frames, {FlashVerdict::Extended}), times, fps, extended);
   std::string text = "flash analysis of " + std::to_string(frames.size()) + " frames\n";
+  text += "  viewing: " + describeViewing(viewing) + "\n";
   text += formatted("  failing: %.1f s", failing) + (failures.empty() ? "" : " (" + failures + ")") + "\n";
   text += formatted("  extended flashing: %.1f s", extended) + (stretches.empty() ? "" : " (" + stretches + ")") + "\n";
   text += std::string("  verdict: ") + runVerdict(frames) + "\n";
   return text;
 }
 
-FlashReportOutput::FlashReportOutput(const std::string& csvPath, const std::string& plotPath, std::uint32_t fps)
-    : analysis_(fps), fps_(fps) {
+FlashReportOutput::FlashReportOutput(const std::string& csvPath, const std::string& plotPath, std::uint32_t fps,
+                                     const FlashViewing& viewing)
+    : analysis_(fps, viewing), fps_(fps), viewing_(viewing) {
   if (!csvPath.empty()) csv_ = std::make_unique<OutputFile>(csvPath);
   if (!plotPath.empty()) plot_ = std::make_unique<OutputFile>(plotPath);
 }
@@ -79,8 +82,8 @@ void FlashReportOutput::finish() {
     const std::string text = flashCsv(times_, frames_);
     csv_->write(text.data(), text.size());
   }
-  if (plot_) writePng(*plot_, flashPlot(times_, frames_));
-  std::fputs(flashSummary(times_, frames_, fps_).c_str(), stderr);
+  if (plot_) writePng(*plot_, flashPlot(times_, frames_, viewing_));
+  std::fputs(flashSummary(times_, frames_, fps_, viewing_).c_str(), stderr);
 }
 
 void FlashReportOutput::commit() {

@@ -21,7 +21,8 @@ struct FrameTime {
 class FlashReportOutput final : public Output {
  public:
   // Either path may be empty: that file is not wanted.
-  FlashReportOutput(const std::string& csvPath, const std::string& plotPath, std::uint32_t fps);
+  FlashReportOutput(const std::string& csvPath, const std::string& plotPath, std::uint32_t fps,
+                    const FlashViewing& viewing);
 
   void write(const CapturedFrame& frame) override;
   // Writes the files and the summary on standard error.
@@ -36,6 +37,7 @@ class FlashReportOutput final : public Output {
   std::vector<FrameTime> times_;
   std::vector<FlashFrame> frames_;
   std::uint32_t fps_;
+  FlashViewing viewing_;
   std::unique_ptr<OutputFile> csv_;
   std::unique_ptr<OutputFile> plot_;
 };
@@ -43,4 +45,5 @@ class FlashReportOutput final : public Output {
 // The CSV text of a report: a header, then one row per frame.
 std::string flashCsv(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames);
 // The summary for people: failing seconds, extended stretches, the verdict.
-std::string flashSummary(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames, std::uint32_t fps);
+std::string flashSummary(const std::vector<FrameTime>& times, const std::vector<FlashFrame>& frames, std::uint32_t fps,
+                         const FlashViewing& viewing);

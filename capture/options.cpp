@@ -63,6 +63,15 @@ std::string setFlashPlot(const std::string& value, CaptureOptions& options) {
   return {};
 }
 
+std::string setFlashViewing(const std::string& value, CaptureOptions& options) {
+  const std::optional<FlashViewing> viewing = viewingNamed(value);
+  if (!viewing)
+    return "--flash-viewing wants full-screen, 4:3, window, panel, phone or a 10° field in cells as WxH (1 to 32 "
+           "each), not \"" + value + "\"";
+  options.flashViewing = *viewing;
+  return {};
+}
+
 std::string setVideo(const std::string& value, CaptureOptions& options) {
   if (endsWith(value, ".mp4"))
     options.videoFormat = VideoFormat::Mp4;
@@ -103,6 +112,7 @@ const std::map<std::string, OptionHandler>& optionHandlers() {
       {"panel", addPanel},
       {"flash-report", setPath(&CaptureOptions::flashReportPath)},
       {"flash-plot", setFlashPlot},
+      {"flash-viewing", setFlashViewing},
   };
   return handlers;
 }
@@ -182,6 +192,8 @@ ParsedCommandLine parseCaptureArgs(int argc, const char* const* argv) {
     return failure("the flash analysis covers one pass of the script: leave out --loop");
   if (parsed.options.rawPath == "-" && parsed.options.flashReportPath == "-")
     return failure("--raw and --flash-report cannot both go to standard output");
+  if (seen["flash-viewing"] && !wantsFlashAnalysis(parsed.options))
+    return failure("--flash-viewing sets how the flash analysis counts: give --flash-report, --flash-plot or --flash-check");
   if (seen["size"] && parsed.options.pngDir.empty() && parsed.options.videoPath.empty())
     return failure("--size sets the size of --png and --video frames: give one of them");
   return parsed;
@@ -218,6 +230,9 @@ const char* captureUsage() {
          "                     output); a summary and the run's verdict go to standard error\n"
          "  --flash-plot FILE.png  luminance and transitions per second over the run, limits drawn in\n"
          "  --flash-check      run the flash analysis; exit 1 when the run fails it\n"
+         "  --flash-viewing full-screen|4:3|window|panel|phone|WxH  how the demo is watched, whose\n"
+         "                     10 degree field a flash is counted in (default full-screen: a 16:9 display;\n"
+         "                     window: 512x512 on 1920x1080; panel, phone: the whole grid; WxH in cells)\n"
          "\n"
          "options:\n"
          "  --fps N            frames per second, 1 to 1000 (default 60)\n"

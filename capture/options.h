@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel/url.h"
+#include "pixel/viewing.h"
 
 #include "offline/virtual_run.h"
 
@@ -27,6 +28,7 @@ struct CaptureOptions {
   std::string flashReportPath;  // "-" is standard output
   std::string flashPlotPath;
   bool flashCheck = false;  // a run that fails the flash analysis exits 1
+  FlashViewing flashViewing = fullScreenViewing();  // whose 10° field a flash is counted in
   bool gentle = false;      // every flash tamed by the gentle limiter
 };
 

@@ -17,7 +17,8 @@ Outputs::Outputs(const CaptureOptions& options) {
   if (!options.videoPath.empty())
     outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps, options.size));
   if (wantsFlashAnalysis(options)) {
-    auto flash = std::make_unique<FlashReportOutput>(options.flashReportPath, options.flashPlotPath, options.fps);
+    auto flash = std::make_unique<FlashReportOutput>(options.flashReportPath, options.flashPlotPath, options.fps,
+                                                     options.flashViewing);
     flash_ = flash.get();
     outputs_.push_back(std::move(flash));
   }

@@ -62,15 +62,17 @@ void markExtended(std::vector<FlashFrame>& frames, std::size_t fps) {
 }  // namespace
 
 struct FlashAnalysis::State {
-  explicit State(std::uint32_t fps) : fps(fps) {}
+  State(std::uint32_t fps, const FlashViewing& viewing)
+      : fps(fps), general(generalFlash, viewing), red(redFlash, viewing) {}
 
   std::size_t fps;
-  TransitionFinder general{generalFlash};
-  TransitionFinder red{redFlash};
+  TransitionFinder general;
+  TransitionFinder red;
   std::vector<FlashFrame> frames;
 };
 
-FlashAnalysis::FlashAnalysis(std::uint32_t fps) : state_(std::make_unique<State>(fps)) {}
+FlashAnalysis::FlashAnalysis(std::uint32_t fps, const FlashViewing& viewing)
+    : state_(std::make_unique<State>(fps, viewing)) {}
 
 FlashAnalysis::~FlashAnalysis() = default;
 

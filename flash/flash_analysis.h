@@ -2,26 +2,26 @@
 // general-flash and red-flash thresholds for photosensitive viewers.
 //
 // A pure analysis over frames: feed every frame in order, then ask for the
-// verdicts. The picture fills the screen, so the flashing area is counted in
-// cells: a change counts only when at least a quarter of the cells take part.
+// verdicts. The flashing area is counted in cells, in the 10° field of the
+// way the demo is watched (pixel/viewing.h): a change counts only when a
+// quarter of some field's worth of cells takes part.
 //
 // How a transition is found (pixel/transitions.h, which gentle mode's
 // safety net shares):
-// - Extremes are found on the picture's mean (relative luminance, or red
-//   value), with a small hysteresis so that the wobble of moving pictures
-//   does not split one rise into many.
-// - The run from one extreme to the next is a transition when at least a
-//   quarter of the cells moved the run's way by a transition's worth between
-//   the two extremes: by 0.1 in luminance with their darker state below 0.8,
-//   or by more than 20 in red value with a saturated red on one side. Cells
-//   that moved the other way by as much are taken off first, so that a
-//   texture sliding past (as many cells darkening as brightening) is motion,
-//   not a flash.
-//   Partial flashes are therefore measured on the cells that change: a flash
-//   over a tenth of the picture does not count however strong, one over half
-//   of it counts as a whole flash.
+// - Extremes are found on the picture's distance from the last extreme (the
+//   mean of each cell's distance, in relative luminance or red value), with a
+//   small hysteresis so that the wobble of moving pictures does not split one
+//   rise into many.
+// - The run from one extreme to the next is a transition when, within one
+//   block of cells the size of the field, enough cells flickered between the
+//   two extremes: they changed by 0.1 in luminance with their darker state
+//   below 0.8, or by more than 20 in red value with a saturated red on one
+//   side, either way, and no shift of the extreme's picture by up to two
+//   cells explains their patch as motion. A texture sliding past is motion;
+//   a pattern that swaps its bright and dark cells in place flashes.
 // - A run that rises in one frame and fades over many is still two
-//   transitions: only reversals of the mean end a run, not the size of steps.
+//   transitions: only reversals of the distance end a run, not the size of
+//   steps.
 // A frame fails when its last second (the frame included) holds more than six
 // transitions of one kind, and warns with four to six; warnings that fill at
 // least four seconds of any five are extended flashing, a failure too.
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "pixel/utils.h"
+#include "pixel/viewing.h"
 
 enum class FlashVerdict { Pass, Warn, Extended, Fail };
 
@@ -56,7 +57,7 @@ struct FrameStretch {
 
 class FlashAnalysis {
  public:
-  explicit FlashAnalysis(std::uint32_t fps);
+  explicit FlashAnalysis(std::uint32_t fps, const FlashViewing& viewing = fullScreenViewing());
   ~FlashAnalysis();
   FlashAnalysis(const FlashAnalysis&) = delete;
   FlashAnalysis& operator=(const FlashAnalysis&) = delete;

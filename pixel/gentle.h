@@ -4,10 +4,12 @@
 // picture's brightness several times a second. In gentle mode the white the
 // post-processing passes add is capped where it is made (gentlePasses), on a
 // copy of the effect's picture, while the script and its levels run on
-// exactly as in the default run. A last safety net (limitSwing) dims
-// whatever still brightens too fast while the picture is flashing, by a gain
-// on the whole frame in linear light: the frame grows darker as a whole, and
-// no earlier picture shows through it.
+// exactly as in the default run, and saturated reds are kept just short of
+// saturated, so that no red flash can form. A last safety net (limitSwing)
+// dims whatever still brightens too fast while the picture is flashing, in
+// the 10° field of full screen on a 16:9 display (the strictest common
+// viewing), by a gain on the whole frame in linear light: the frame grows
+// darker as a whole, and no earlier picture shows through it.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +32,10 @@ constexpr float gentleFadeLight = 0.08f;
 // second already hold this many transitions: a single fade or cut, or a
 // scene that moves without flashing, passes as the script draws it.
 constexpr std::size_t gentleTransitionsPerSecond = 2;
-// The rate it then holds the picture's mean to, per second. Allowance a
+// The rate it then holds each field's mean to, per second. Allowance a
 // frame leaves unused carries over up to 0.01 (2 in red).
-constexpr float gentleLuminancePerSecond = 0.1f;
-constexpr float gentleRedPerSecond = 20.0f;
+constexpr float gentleLuminancePerSecond = 0.2f;
+constexpr float gentleRedPerSecond = 40.0f;
 
 // The beat flash and the two fades as gentle mode draws them, on buffer (the
 // effect's picture), with the levels the passes are about to use: call before
@@ -41,8 +43,9 @@ constexpr float gentleRedPerSecond = 20.0f;
 void gentlePasses(bool onBeat, Frame& buffer);
 
 // While the frames this net passed hold flashing, dims buffer by a gain in
-// linear light so that it brightens no faster than the rate, at fps frames a
-// second; remembers the result. A darkening frame passes: no gain lifts
+// linear light so that no field of it brightens faster than the rate, at fps
+// frames a second, nor enough of its cells by a transition's worth to make a
+// flash; remembers the result. A darkening frame passes: no gain lifts
 // black, and a lifting gain that saturates a channel would turn colours'
 // order of brightness.
 void limitSwing(Frame& buffer, std::uint32_t fps);

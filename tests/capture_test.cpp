@@ -565,7 +565,7 @@ TEST(CaptureFlash, CheckExitsWith1OnlyWhenTheRunFails) {
   const Case cases[] = {
       {{"--bars", "85:86", "--flash-check"}, 1, "verdict: fail"},
       {{"--bars", "85:86", "--flash-report", "/dev/null"}, 0, "verdict: fail"},
-      {{"--bars", "85:86", "--flash-check", "--gentle"}, 0, "verdict: pass"},
+      {{"--bars", "85:86", "--flash-check", "--gentle"}, 0, "failing: 0.0 s"},
       {{"--bars", "0:3", "--flash-check=true"}, 0, "verdict: pass"},
       {{"--bars", "85:86", "--flash-check=false", "--raw", "/dev/null"}, 0, ""},
   };
@@ -576,6 +576,28 @@ TEST(CaptureFlash, CheckExitsWith1OnlyWhenTheRunFails) {
       EXPECT_NE(run.err.find(c.verdict), std::string::npos) << run.err;
     else
       EXPECT_EQ(run.err, "");
+  }
+}
+
+// Bar 13 flashes over a quarter of a full-screen field but not over a
+// quarter of the whole grid; the summary names the viewing it judged.
+TEST(CaptureFlash, ViewingSetsTheFieldAFlashIsCountedIn) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* viewing;
+  };
+  const Case cases[] = {
+      {{"--bars", "13:13", "--flash-check"}, 1, "viewing: full-screen (10\xC2\xB0 field 9.5 x 5.3 cells: 12 cells of any 10 x 6 block)"},
+      {{"--bars", "13:13", "--flash-check", "--flash-viewing", "full-screen"}, 1, "viewing: full-screen"},
+      {{"--bars", "13:13", "--flash-check", "--flash-viewing", "panel"}, 0, "viewing: panel"},
+      {{"--bars", "13:13", "--flash-check", "--flash-viewing=16x16"}, 0, "viewing: 16x16 (10\xC2\xB0 field 16.0 x 16.0 cells: 64 cells"},
+      {{"--bars", "13:13", "--flash-check", "--flash-viewing", "window"}, 0, "56 cells of any 16 x 12 block"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = runCapture(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back() << " " << run.err;
+    EXPECT_NE(run.err.find(c.viewing), std::string::npos) << run.err;
   }
 }
 
@@ -599,9 +621,12 @@ TEST(CaptureGentle, WholeRunsAtEveryRatePassTheFlashAnalysis) {
 }
 
 // The gentle run is the same every time and keeps the script's frames, only
-// tamed: few frames change, by little, and no earlier picture shows through
-// a frame (a ghost, flash/run_difference.h). The default run is untouched
-// (its pinned bytes are checked above).
+// tamed, and no earlier picture shows through a frame (a ghost,
+// flash/run_difference.h). The default run is untouched (its pinned bytes
+// are checked above). Counted in a full-screen field, half the run flashes
+// and is dimmed while it does: the goals of a quarter of the frames and 6 /
+// 255 gave way to safety (docs/flashing.md); these bounds hold the cost
+// where it is, 50.8 % and 20.7 / 255.
 TEST(CaptureGentle, IsTheSameEveryTimeAndKeepsThePictureWithoutGhosts) {
   const std::string gentle = runCapture({"--gentle", "--raw", "-"}).out;
   EXPECT_TRUE(runCapture({"-gentle", "--raw", "-"}).out == gentle) << "two gentle runs differ";
@@ -614,8 +639,8 @@ TEST(CaptureGentle, IsTheSameEveryTimeAndKeepsThePictureWithoutGhosts) {
   RecordProperty("mean_channel_change", std::to_string(d.meanChangeOverRun()));
   RecordProperty("frames_ghosted", static_cast<int>(d.ghosted));
   EXPECT_GT(d.changed, 0u);
-  EXPECT_LE(d.changedShare(), 0.25);
-  EXPECT_LE(d.meanChangeOverRun(), 6.0);
+  EXPECT_LE(d.changedShare(), 0.52);
+  EXPECT_LE(d.meanChangeOverRun(), 21.0);
   EXPECT_LE(d.ghostedShare(), 0.01);
   EXPECT_TRUE(tamed[0] == plain[0]) << "the first frame has nothing to swing from";
 }
@@ -656,6 +681,13 @@ TEST(CaptureFailure, BadArgumentsExitWithStatus2AndTheUsage) {
       {"--flash-plot="},
       {"--flash-check=yes"},
       {"--flash-check", "--flash-check"},
+      {"--flash-check", "--flash-viewing", "tv"},
+      {"--flash-check", "--flash-viewing", "10x"},
+      {"--flash-check", "--flash-viewing", "0x5"},
+      {"--flash-check", "--flash-viewing", "40x5"},
+      {"--flash-check", "--flash-viewing"},
+      {"--flash-check", "--flash-viewing", "panel", "--flash-viewing", "phone"},
+      {"--raw", "-", "--flash-viewing", "panel"},
       {"--gentle", "--raw", "-", "--gentle=false"},
       {"--gentle=1", "--raw", "-"},
       {"--gentle=", "--raw", "-"},

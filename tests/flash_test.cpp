@@ -1,6 +1,7 @@
 // The flash analysis against small synthetic runs whose answers are worked out
 // by hand: square flashes at known rates, swings too small or too bright to
-// count, partial flashes, red flashes, and flashing that goes on too long.
+// count, partial flashes in the fields of each viewing, pictures that slide or
+// flicker in place, red flashes, and flashing that goes on too long.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "flash/flash_analysis.h"
 #include "pixel/luminance.h"
+#include "pixel/viewing.h"
 
 namespace {
 
@@ -71,8 +73,8 @@ std::vector<Frame> slowSine(double seconds) {
   return run;
 }
 
-std::vector<FlashFrame> analyse(const std::vector<Frame>& run) {
-  FlashAnalysis analysis(fps);
+std::vector<FlashFrame> analyse(const std::vector<Frame>& run, const FlashViewing& viewing = fullScreenViewing()) {
+  FlashAnalysis analysis(fps, viewing);
   for (const Frame& frame : run) analysis.add(frame);
   return analysis.finish();
 }
@@ -111,10 +113,6 @@ TEST(FlashAnalysis, SyntheticRunsCountTheFlashesTheDefinitionsCount) {
        [] { return squareFlashes(4, 3, black, uniform(0xFF800000)); }, 0, 8, "fail"},
       {"bright but unsaturated red", [] { return squareFlashes(4, 3, uniform(0xFF402020), uniform(0xFF803030)); },
        0, 0, "pass"},
-      {"a tenth of the cells", [] { return squareFlashes(4, 3, black, partly(0xFFFFFFFF, 0xFF000000, 26)); }, 0, 0,
-       "pass"},
-      {"half of the cells", [] { return squareFlashes(4, 3, black, partly(0xFFFFFFFF, 0xFF000000, 128)); }, 8, 0,
-       "fail"},
       {"rise in one frame, fade over twelve", [] { return riseAndSlowFade(3); }, 8, 0, "fail"},
       {"2 flashes a second for 5 s: extended", [] { return squareFlashes(2, 5, black, white); }, 4, 0, "fail"},
   };
@@ -125,6 +123,123 @@ TEST(FlashAnalysis, SyntheticRunsCountTheFlashesTheDefinitionsCount) {
     EXPECT_EQ(most(frames, &FlashFrame::redTransitions), run.redPerSecond);
     EXPECT_STREQ(runVerdict(frames), run.verdict);
   }
+}
+
+// White where lit(x, y) holds, on black.
+Frame cellsLit(const std::function<bool(int, int)>& lit) {
+  Frame frame = black;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (lit(x, y)) frame[static_cast<std::size_t>(y * 16 + x)] = 0xFFFFFFFF;
+  return frame;
+}
+
+// The rectangle of w x h cells from (left, top), less `missing` cells of its last row.
+Frame block(int left, int top, int w, int h, int missing = 0) {
+  return cellsLit([=](int x, int y) {
+    const bool inside = x >= left && x < left + w && y >= top && y < top + h;
+    return inside && !(y == top + h - 1 && x >= left + w - missing);
+  });
+}
+
+// A fixed scatter of cells, each its own: exactly half of them lit.
+bool scattered(int x, int y) {
+  const int cell = y * 16 + x;
+  return ((cell * 37 + 11) % 256) < 128;
+}
+
+// A picture that slides `cellsPerFrame` cells left every `every` frames, for
+// three seconds: grey levels from shade(x, y) at the slid-by place.
+std::vector<Frame> slide(int every, int cellsPerFrame, const std::function<float(int, int)>& shade) {
+  std::vector<Frame> run;
+  for (int i = 0; i < 3 * static_cast<int>(fps); ++i) {
+    Frame frame;
+    const int offset = i / every * cellsPerFrame;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        frame[static_cast<std::size_t>(y * 16 + x)] = greyOfLuminance(shade(x + offset, y));
+    run.push_back(frame);
+  }
+  return run;
+}
+
+float noise(int x, int y) {
+  const unsigned h = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) * 1274126177u;
+  return static_cast<float>(h >> 24) / 255.0f;
+}
+
+float waves(int x, int y) {
+  return 0.5f + 0.25f * std::sin(static_cast<float>(x) * 0.9f) + 0.25f * std::sin(static_cast<float>(y) * 0.7f + static_cast<float>(x) * 0.3f);
+}
+
+struct ViewedRun {
+  const char* name;
+  std::function<std::vector<Frame>()> make;
+  const char* viewing;
+  int generalPerSecond;
+  const char* verdict;
+};
+
+// Full screen on 16:9 counts 12 cells of any 10 x 6 block of cells (or 6 x
+// 10); a panel counts 64 of the whole grid. What slides past is motion; what
+// swaps its bright and dark cells in place flashes, even with the picture's
+// mean unmoved.
+TEST(FlashAnalysis, CountsEachFlashInTheWorstFieldAndTellsFlickerFromMotion) {
+  const auto flashes = [](const Frame& lit) { return [lit] { return squareFlashes(4, 3, black, lit); }; };
+  const std::vector<ViewedRun> runs = {
+      {"a noise texture sliding a cell a frame", [] { return slide(1, 1, noise); }, "full-screen", 0, "pass"},
+      {"a noise texture sliding two cells a frame", [] { return slide(1, 2, noise); }, "full-screen", 0, "pass"},
+      {"smooth waves sliding a cell every four frames", [] { return slide(4, 1, waves); }, "full-screen", 0, "pass"},
+      {"a scatter and its reversal, the mean unmoved",
+       [] { return squareFlashes(4, 3, cellsLit(scattered), cellsLit([](int x, int y) { return !scattered(x, y); })); },
+       "full-screen", 8, "fail"},
+      {"a scatter reversed, seen on a panel",
+       [] { return squareFlashes(4, 3, cellsLit(scattered), cellsLit([](int x, int y) { return !scattered(x, y); })); },
+       "panel", 8, "fail"},
+      {"12 cells mid-picture, a quarter of the field", flashes(block(6, 6, 4, 3)), "full-screen", 8, "fail"},
+      {"11 cells mid-picture, just under", flashes(block(6, 6, 4, 3, 1)), "full-screen", 0, "pass"},
+      {"two rows seven apart: only a field on its side holds 12",
+       flashes(cellsLit([](int x, int y) { return x < 10 && (y == 3 || y == 10); })), "full-screen", 8, "fail"},
+      {"a 4 x 4 corner", flashes(block(0, 0, 4, 4)), "full-screen", 8, "fail"},
+      {"a 4 x 4 corner on a panel", flashes(block(0, 0, 4, 4)), "panel", 0, "pass"},
+      {"the top two rows, a band along the edge", flashes(block(0, 0, 16, 2)), "full-screen", 8, "fail"},
+      {"a tenth of the cells on a panel", flashes(partly(0xFFFFFFFF, 0xFF000000, 26)), "panel", 0, "pass"},
+      {"half of the cells on a panel", flashes(partly(0xFFFFFFFF, 0xFF000000, 128)), "panel", 8, "fail"},
+      {"56 cells in the window's 16 x 12", flashes(block(0, 0, 8, 7)), "window", 8, "fail"},
+      {"55 cells in the window's 16 x 12", flashes(block(0, 0, 8, 7, 1)), "window", 0, "pass"},
+  };
+  for (const ViewedRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    const std::vector<FlashFrame> frames = analyse(run.make(), *viewingNamed(run.viewing));
+    EXPECT_EQ(most(frames, &FlashFrame::transitions), run.generalPerSecond);
+    EXPECT_STREQ(runVerdict(frames), run.verdict);
+  }
+}
+
+// Each named viewing gives the block and the cells of the table,
+// rounded the safe way; a field in cells is taken as given, within bounds.
+TEST(FlashViewing, NamesAndFieldsGiveTheBlockAndTheCellsThatCount) {
+  struct Case {
+    const char* text;
+    int width, height, cells;
+  };
+  const Case cases[] = {
+      {"full-screen", 10, 6, 12}, {"4:3", 8, 6, 9},  {"window", 16, 12, 56}, {"panel", 16, 16, 64},
+      {"phone", 16, 16, 64},      {"12x8", 12, 8, 24}, {"9.5x5.3", 10, 6, 12}, {"1x1", 1, 1, 1},
+      {"32x32", 16, 16, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<FlashViewing> viewing = viewingNamed(c.text);
+    ASSERT_TRUE(viewing);
+    const FieldBlock field = fieldBlock(*viewing);
+    EXPECT_EQ(field.width, c.width);
+    EXPECT_EQ(field.height, c.height);
+    EXPECT_EQ(field.cells, c.cells);
+  }
+  for (const char* bad : {"", "fullscreen", "x", "10x", "x6", "0.5x6", "33x6", "10x6x2", "10 x 6", "ax6", "nanx6", "10x6 "})
+    EXPECT_FALSE(viewingNamed(bad)) << bad;
+  EXPECT_EQ(fullScreenViewing().name, "full-screen");
 }
 
 TEST(FlashAnalysis, FlashingCountsAsExtendedOnlyWhenItFillsFourSecondsOfFive) {

@@ -20,13 +20,15 @@ Frame uniform(std::uint32_t color) {
   return frame;
 }
 
-// Cells in a ramp of colours up to `top` per channel, each cell its own.
+// Cells in a ramp of colours up to `top` per channel, each cell its own;
+// blue enough that none is a saturated red (gentle mode's reds are their own
+// case).
 Frame ramp(std::uint32_t top = 255) {
   Frame frame;
   for (std::size_t i = 0; i < frame.size(); ++i) {
     const std::uint32_t v = static_cast<std::uint32_t>(i);
     const auto scaled = [top](std::uint32_t c) { return c * top / 255; };
-    frame[i] = 0xFF000000u | (scaled(v) << 16) | (scaled((v * 7) & 0xFF) << 8) | scaled(255 - v);
+    frame[i] = 0xFF000000u | (scaled(v) << 16) | (scaled((v * 7) & 0xFF) << 8) | scaled(255 - v / 4);
   }
   return frame;
 }
@@ -114,6 +116,29 @@ TEST_F(GentlePasses, KeepTheBeatAndDrawWhatIsAlreadyGentleAsTheDefault) {
   }
 }
 
+// Reds short of saturated, as bright as before and still red: the deepest
+// red, an orange, dim reds (the darkest, where bytes are coarse, turn a
+// near-black grey); what is not a saturated red is left as it is.
+TEST_F(GentlePasses, KeepRedsShortOfSaturatedAtTheirLuminance) {
+  const std::uint32_t reds[] = {0xFFFF0000, 0xFF800000, 0xFF010000, 0xFF030000, 0xFFFF6428, 0xFFE01008, 0xFFFF2A2A};
+  for (const std::uint32_t red : reds) {
+    SCOPED_TRACE(red);
+    Frame shown = uniform(red);
+    gentlePasses(false, shown);
+    const LinearRGB before = linearRGB(red);
+    const LinearRGB after = linearRGB(shown[0]);
+    EXPECT_FALSE(isSaturatedRed(after));
+    EXPECT_NEAR(relativeLuminance(after), relativeLuminance(before), 0.004f);
+    if (before.r > 0.01f) EXPECT_GT(after.r, 2.0f * std::max(after.g, after.b)) << "still red";
+    EXPECT_EQ(shown[0] >> 24, red >> 24);
+  }
+  for (const std::uint32_t other : {0xFF000000u, 0xFF808080u, 0xFFFF8080u, 0xFF20C040u}) {
+    Frame shown = uniform(other);
+    gentlePasses(false, shown);
+    EXPECT_EQ(shown[0], other);
+  }
+}
+
 // Shows `frames` in order after a fresh start, returning what was shown.
 std::vector<Frame> shown(const std::vector<Frame>& frames, std::uint32_t fps) {
   forgetSwing();
@@ -155,6 +180,32 @@ TEST(GentleNet, DimsAStrobeUntilItPassesWithoutMixingFrames) {
     EXPECT_EQ(std::count(after.begin(), after.end(), FlashVerdict::Extended), 0);
     for (std::size_t i = 0; i < out.size(); ++i)
       EXPECT_LE(out[i][0] & 0xFF, frames[i][0] & 0xFF) << "frame " << i << " only ever dimmed";
+  }
+}
+
+// A flash over a quarter of a full-screen field, and a red one, fail the
+// analysis on their own and pass once through the passes and the net.
+TEST_F(GentlePasses, AndTheNetTameAPartialFlashAndARedOne) {
+  Frame lit = uniform(0xFF000000);
+  Frame red = uniform(0xFF000000);
+  for (std::size_t y = 6; y < 9; ++y)
+    for (std::size_t x = 6; x < 10; ++x) {
+      lit[y * 16 + x] = 0xFFFFFFFF;
+      red[y * 16 + x] = 0xFFFF0000;
+    }
+  for (const Frame& flash : {lit, red}) {
+    std::vector<Frame> frames;
+    for (std::uint32_t i = 0; i < 240; ++i) frames.push_back(i / 8 % 2 ? flash : uniform(0xFF000000));
+    const std::vector<FlashVerdict> before = verdictsOf(frames, 60);
+    ASSERT_NE(std::count(before.begin(), before.end(), FlashVerdict::Fail), 0);
+    forgetSwing();
+    for (Frame& frame : frames) {
+      gentlePasses(false, frame);
+      limitSwing(frame, 60);
+    }
+    const std::vector<FlashVerdict> after = verdictsOf(frames, 60);
+    EXPECT_EQ(std::count(after.begin(), after.end(), FlashVerdict::Fail), 0) << (flash == lit ? "white" : "red");
+    EXPECT_EQ(std::count(after.begin(), after.end(), FlashVerdict::Extended), 0);
   }
 }
 

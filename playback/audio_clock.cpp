@@ -8,16 +8,18 @@
 #include "playback/audio.h"
 #include "timeline/timeline.h"
 
-namespace {
-
-// Where the music stands, as m:ss.hh, for the lines that report a loss.
-std::string musicTime() {
-  const std::uint64_t hundredths = std::uint64_t{samplePos.load(std::memory_order_relaxed)} * 100 / sampleRate;
+std::string musicTime(std::uint32_t samples) {
+  const std::uint64_t hundredths = std::uint64_t{samples} * 100 / sampleRate;
   char text[32];
   std::snprintf(text, sizeof text, "%u:%02u.%02u", static_cast<unsigned>(hundredths / 6000),
                 static_cast<unsigned>(hundredths / 100 % 60), static_cast<unsigned>(hundredths % 100));
   return text;
 }
+
+namespace {
+
+// Where the music stands, for the lines that report a loss.
+std::string musicTime() { return ::musicTime(samplePos.load(std::memory_order_relaxed)); }
 
 }  // namespace
 

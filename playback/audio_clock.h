@@ -17,8 +17,12 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "playback/heard_position.h"
+
+// A position in the music as m:ss.hh, for the lines that report on it.
+std::string musicTime(std::uint32_t samples);
 
 // The front end's audio output device.
 class AudioDevice {

@@ -41,7 +41,25 @@ WallNanos TogetherShow::readClock() {
   return wall;
 }
 
-ShowFrame TogetherShow::nextFrame() { return nextFrameAt(epoch_, readClock(), fps_); }
+// Catching up takes time at a join (a whole pass: most of a second), so the
+// clock is read again until nothing is left to run.
+ShowFrame TogetherShow::nextFrame() {
+  for (;;) {
+    const ShowFrame next = nextFrameAt(epoch_, readClock(), fps_);
+    if (!catchUpTo(next)) return next;
+  }
+}
+
+bool TogetherShow::inTheShow(std::int64_t pass) const { return !(oneOff_ && pass > 0) && !(waits_ && pass < 0); }
+
+bool TogetherShow::catchUpTo(const ShowFrame& frame) {
+  if (!inTheShow(frame.pass) || (joined_ && frame.pass == pass_ && frame.frame < nextGrid_)) return false;
+  const bool fresh = !joined_ || frame.pass != pass_;
+  if (startPass(frame.pass)) musicPending_ = true;
+  const std::int64_t before = nextGrid_;
+  replayBefore(frameSample(frame.frame, fps_));
+  return fresh || nextGrid_ != before;
+}
 
 WallNanos TogetherShow::instantOf(const ShowFrame& frame) const { return frameInstant(epoch_, frame, fps_); }
 
@@ -62,22 +80,21 @@ bool TogetherShow::outsideTheShow(std::int64_t pass) {
 void TogetherShow::showFrame(const ShowFrame& frame) {
   if (outsideTheShow(frame.pass)) return;
   if (joined_ && frame.pass == pass_ && frame.frame < nextGrid_) return;
-  const bool seeking = startPass(frame.pass);
-  const std::uint32_t sample = frameSample(frame.frame, fps_);
-  replayBefore(sample);
-  runAt(sample);
+  if (clock_.wall() >= instantOf(followingFrame(frame, fps_))) return;  // too late: the next catch-up runs it
+  catchUpTo(frame);
+  runAt(frameSample(frame.frame, fps_));
   nextGrid_ = frame.frame + 1;
-  if (seeking) musicToTheWallClock();
+  if (musicPending_) musicToTheWallClock();
 }
 
 void TogetherShow::showNow() {
   const ShowPosition position = showPositionAt(epoch_, readClock());
   if (outsideTheShow(position.pass)) return;
   const bool fresh = !joined_ || position.pass != pass_;
-  const bool seeking = startPass(position.pass);
+  if (startPass(position.pass)) musicPending_ = true;
   if (fresh) replayBefore(position.sample);
   runAt(position.sample);
-  if (seeking) musicToTheWallClock();
+  if (musicPending_) musicToTheWallClock();
 }
 
 // A fresh pass where the show has gone on into the next one; where it has
@@ -110,6 +127,7 @@ void TogetherShow::runAt(std::uint32_t sample) {
 // The music to where the show stands once the replay is done; a player with
 // sound keeps it there from then on.
 void TogetherShow::musicToTheWallClock() {
+  musicPending_ = false;
   const ShowPosition now = showPositionAt(epoch_, clock_.wall());
   const std::uint32_t sample = now.pass == pass_ ? now.sample : 0;
   frontEnd_.seekTo(sample);

@@ -41,13 +41,14 @@ class TogetherShow {
   TogetherShow(const TogetherShow&) = delete;
   TogetherShow& operator=(const TogetherShow&) = delete;
 
-  // The first frame not yet due now; reading the clock, notes a step.
+  // The first frame not yet due now, with every frame before it run unseen
+  // (the pass from its start at a join); reading the clock, notes a step.
   ShowFrame nextFrame();
   // When that frame is due on the wall clock.
   WallNanos instantOf(const ShowFrame& frame) const;
   // Shows a frame at its instant: black before the start, the end of the run
-  // after a one-off show, else the frame, the frames since the last one shown
-  // (or since the pass's start, at a join or after a step) run unseen first.
+  // after a one-off show, nothing once the next frame is due (it came too
+  // late), else the frame (after any frames before it nextFrame had not run).
   void showFrame(const ShowFrame& frame);
   // Shows the wall clock's position now, as a window does once a refresh.
   void showNow();
@@ -67,11 +68,15 @@ class TogetherShow {
   WallStepWatch stepWatch_;
   bool joined_ = false;
   bool saidWaiting_ = false;
+  bool musicPending_ = false;  // a seek the music has yet to follow
   std::int64_t pass_ = 0;
   std::int64_t nextGrid_ = 0;  // the next frame of the pass's grid not yet run
   int seeks_ = 0;
 
   WallNanos readClock();
+  bool inTheShow(std::int64_t pass) const;
+  // Runs the frames before this one unseen; true when that took any time.
+  bool catchUpTo(const ShowFrame& frame);
   // Black before the start, the end after a one-off; true when that is all.
   bool outsideTheShow(std::int64_t pass);
   // A fresh pass unless this one is under way; true for a seek.

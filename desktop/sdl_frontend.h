@@ -22,8 +22,10 @@ void render(Frame buffer);
 void paceFrame();
 
 // Once a margin of the soundtrack is decoded (startSoundtrackDecode), opens
-// the audio device, still paused. A silent player (measureSoundtrack) opens
-// none: its music runs on the monotonic clock from startAudio on.
+// the audio device, still paused; when none opens, the music runs without
+// sound from startAudio on, as after a lost device, and a device is tried
+// every second. A silent player (measureSoundtrack) opens none: its music
+// runs on the monotonic clock from startAudio on.
 void initAudio(bool silent);
 void startAudio();
 // Pauses the device, moves playback, resumes; returns where playback landed.

@@ -37,6 +37,13 @@ void AudioClock::startSilent(Clock::time_point now) {
   publishPosition(lastHandOver().frames);
 }
 
+void AudioClock::startWithoutDevice(Clock::time_point now, const std::string& why) {
+  log_ << "No audio output device (" << why << "): playing without sound, trying again every second" << std::endl;
+  hadDevice_ = false;
+  goSilent(now);
+  publishPosition(lastHandOver().frames);
+}
+
 void AudioClock::seek(std::uint32_t samples, Clock::time_point now) {
   if (silent_) {
     setPlaybackPosition(samples);
@@ -62,9 +69,7 @@ void AudioClock::deviceLost(Clock::time_point now) {
   }
   log_ << "Audio device lost at " << musicTime() << ": going on without sound, trying again every second"
        << std::endl;
-  silent_ = true;
-  restartSilentClock(now);
-  nextAttempt_ = now + retryInterval;
+  goSilent(now);
 }
 
 void AudioClock::update(Clock::time_point now) {
@@ -77,7 +82,9 @@ void AudioClock::update(Clock::time_point now) {
   nextAttempt_ = now + retryInterval;
   if (!reopen()) return;
   silent_ = false;
-  log_ << "Audio device back at " << musicTime() << ": the music goes on" << std::endl;
+  log_ << "Audio device " << (hadDevice_ ? "back" : "found") << " at " << musicTime() << ": the music goes on"
+       << std::endl;
+  hadDevice_ = true;
 }
 
 std::uint64_t AudioClock::heardAt(Clock::time_point now) {
@@ -98,6 +105,13 @@ bool AudioClock::reopen() {
   restartHeard();
   device_.pause(false);  // plays on from wherever playback stands
   return true;
+}
+
+// Without sound from now on, a device tried again in a second.
+void AudioClock::goSilent(Clock::time_point now) {
+  silent_ = true;
+  restartSilentClock(now);
+  nextAttempt_ = now + retryInterval;
 }
 
 void AudioClock::restartSilentClock(Clock::time_point now) {

@@ -8,8 +8,9 @@
 // paced by the monotonic clock, so the picture keeps its true pace and the
 // script ends on time; the device is tried again every second, and once one
 // opens the music resumes from where the silent clock has got to, in step.
-// A player asked to stay silent starts on that same clock and never tries a
-// device.
+// A player that finds no device at start plays on that same clock and tries
+// one every second from the start. A player asked to stay silent starts on it
+// and never tries a device.
 // A lost device takes with it what it held but had not played: the silence,
 // or the new device, goes on from what was heard.
 #pragma once
@@ -50,6 +51,10 @@ class AudioClock {
   void setLatency(std::uint64_t frames) { heard_.setLatency(frames); }
 
   void start();
+  // Plays on without sound from wherever playback stands, on the monotonic
+  // clock from now on, as after a lost device: none could be opened (`why`),
+  // and one is tried again every second.
+  void startWithoutDevice(Clock::time_point now, const std::string& why);
   // Plays with no device at all, from wherever playback stands, on the
   // monotonic clock from now on; the device is never opened nor tried.
   void startSilent(Clock::time_point now);
@@ -72,10 +77,12 @@ class AudioClock {
   Clock::time_point silentSince_{};
   std::uint64_t silentFrames_ = 0;  // how far the silent clock has moved playback since then
   Clock::time_point nextAttempt_{};
+  bool hadDevice_ = true;  // what a device that opens is: back, or found at last
 
   std::uint64_t heardAt(Clock::time_point now);
   void restartHeard();
   bool reopen();
+  void goSilent(Clock::time_point now);
   void restartSilentClock(Clock::time_point now);
   void followSilentClock(Clock::time_point now);
 };

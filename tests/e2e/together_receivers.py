@@ -8,6 +8,11 @@
       names each frame by the pass and frame whose instant it follows, and
       checks that every frame all players sent arrived within 1 ms of each
       other (99th percentile) with the capture's bytes of a fresh pass.
+  together_receivers.py follows LOG CAPTURE.raw FPS EPOCH [STEP_AT STEP]
+      one player's frames (Unix seconds for the times): black before EPOCH,
+      the capture's frame of the pass after it; from STEP_AT on, on a clock
+      STEP seconds off (the first second after it, while the player seeks,
+      is not judged).
 """
 import select
 import socket
@@ -41,8 +46,8 @@ def listen(seconds, ports):
     sys.stdout.write("\n".join(lines) + "\n")
 
 
-def frame_of(wall_ns, fps):
-    units = Fraction(wall_ns - EPOCH_NS) * RATE * fps / 10**9
+def frame_of(wall_ns, fps, epoch_ns=EPOCH_NS):
+    units = Fraction(wall_ns - epoch_ns) * RATE * fps / 10**9
     per_pass = PASS_FRAMES * fps
     p = units // per_pass
     return p, int((units - p * per_pass) // RATE)
@@ -85,8 +90,41 @@ def check(log, capture_path, fps):
     return 0 if p99 <= 1000000 and wrong == 0 else 1
 
 
+def nanos(seconds):
+    return int(Fraction(seconds) * 10**9)
+
+
+def follows(log, capture_path, fps, epoch, step_at=None, step="0"):
+    fps = int(fps)
+    capture = open(capture_path, "rb").read()
+    step_at_ns = nanos(step_at) if step_at else None
+    counts = {"black before the start": 0, "the capture's": 0, "not the capture's": 0, "not black before the start": 0}
+    for line in open(log):
+        _, wall, pixels = line.split()
+        wall = int(wall)
+        if step_at_ns is not None and wall >= step_at_ns:
+            if wall < step_at_ns + 10**9:
+                continue
+            wall += nanos(step)
+            counts["after the step"] = counts.get("after the step", 0) + 1
+        pass_, frame = frame_of(wall, fps, nanos(epoch))
+        black = bytes.fromhex(pixels) == bytes(768)
+        if pass_ < 0:
+            counts["black before the start" if black else "not black before the start"] += 1
+            continue
+        key = "the capture's" if bytes.fromhex(pixels) == rgb(capture, frame) else "not the capture's"
+        if key != "the capture's" and counts[key] < 3:
+            print("frame %d of pass %d: not the capture's" % (frame, pass_))
+        counts[key] += 1
+    print("; ".join("%d %s" % (n, what) for what, n in counts.items()))
+    stepped = step_at_ns is None or counts.get("after the step", 0) > 0
+    return 0 if counts["not the capture's"] == 0 and counts["not black before the start"] == 0 and stepped else 1
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "listen":
         listen(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "follows":
+        sys.exit(follows(*sys.argv[2:]))
     else:
         sys.exit(check(*sys.argv[2:5]))

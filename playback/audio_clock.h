@@ -12,12 +12,16 @@
 // device.
 // A lost device takes with it what it held but had not played: the silence,
 // or the new device, goes on from what was heard.
+// Given a target, it keeps what is heard there (DriftCorrector): a player on
+// the wall clock.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 
+#include "playback/drift_corrector.h"
 #include "playback/heard_position.h"
 
 // The front end's audio output device.
@@ -45,6 +49,14 @@ class AudioClock {
   // device that plays at once.
   void setLatency(std::uint64_t frames) { heard_.setLatency(frames); }
 
+  // Where the music should be heard at a moment: sample frames counted on
+  // from any origin (only the place in the soundtrack counts).
+  using HeardTarget = std::function<std::uint64_t(Clock::time_point)>;
+  // From the next update on, keeps what a device plays heard at the target,
+  // by repeating or dropping single sample frames, or by one seek for an
+  // error too large for that. None (the default) plays the music as it is.
+  void setHeardTarget(HeardTarget target);
+
   void start();
   // Plays with no device at all, from wherever playback stands, on the
   // monotonic clock from now on; the device is never opened nor tried.
@@ -68,10 +80,14 @@ class AudioClock {
   Clock::time_point silentSince_{};
   std::uint64_t silentFrames_ = 0;  // how far the silent clock has moved playback since then
   Clock::time_point nextAttempt_{};
+  HeardTarget target_;
+  DriftCorrector corrector_;
+  Clock::time_point lastCorrected_{};
 
   std::uint64_t heardAt(Clock::time_point now);
   void restartHeard();
   bool reopen();
   void restartSilentClock(Clock::time_point now);
   void followSilentClock(Clock::time_point now);
+  void keepOnTarget(std::uint64_t heard, Clock::time_point now);
 };

@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "playback/audio.h"
 #include "playback/audio_clock.h"
@@ -90,6 +91,8 @@ void startAudio() {
   else
     audioClock->start();
 }
+
+void keepHeardOn(AudioClock::HeardTarget target) { audioClock->setHeardTarget(std::move(target)); }
 
 std::uint32_t seekTo(std::uint32_t samples) {
   audioClock->seek(samples, AudioClock::Clock::now());

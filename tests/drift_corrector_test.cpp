@@ -3,13 +3,16 @@
 // a listener would, from which soundtrack frame is heard when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "playback/audio.h"
+#include "playback/audio_clock.h"
 #include "playback/drift_corrector.h"
 #include "playback/heard_position.h"
 
@@ -211,6 +214,48 @@ TEST(DriftCorrector, TheErrorIsTakenTheNearerWayRoundTheSoundtrack) {
       {1000, 900, 0, 100},       {900, 1000, 0, -100},
   };
   for (const Case& c : cases) EXPECT_EQ(heardError(c.heard, c.target, c.length), c.error) << c.heard << " " << c.target;
+}
+
+}  // namespace
+
+namespace {
+
+class CountingDevice : public AudioDevice {
+ public:
+  bool open() override { return true; }
+  void close() override {}
+  void pause(bool paused) override { pauses += paused ? 1 : 0; }
+  int pauses = 0;
+};
+
+// Without a target (every player today) the callback hands the music over
+// byte for byte, even after a rate was asked for and taken back; with one far
+// off, the clock seeks once, to where the target will be when the server has
+// played what it holds.
+TEST(HeardTarget, OffHandsTheMusicOverAsItIsAndOnSeeksOnceToTheTarget) {
+  const std::vector<std::uint8_t> music = toneAndRamp();
+  usePlaybackData(music);
+  setPlaybackFormat(16, 2);
+  setPlaybackCorrection(500);
+  std::vector<std::uint8_t> block(8820 * 4);
+  OnAudioPlayback(nullptr, block.data(), static_cast<int>(block.size()));
+  setPlaybackCorrection(0);
+  const std::int64_t from = playbackOffset();
+  OnAudioPlayback(nullptr, block.data(), static_cast<int>(block.size()));
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), music.begin() + from));
+
+  CountingDevice device;
+  std::ostringstream log;
+  AudioClock clock(device, log);
+  clock.start();
+  for (int frame = 0; frame < 10; ++frame) clock.update(Clock::now());
+  EXPECT_EQ(device.pauses, 0);
+  clock.setHeardTarget([](Clock::time_point) { return std::uint64_t{5 * 44100}; });
+  for (int frame = 0; frame < 10; ++frame) clock.update(Clock::now());
+  EXPECT_EQ(device.pauses, 1);
+  EXPECT_EQ(lastHandOver().frames % length, 5u * 44100);
+  EXPECT_TRUE(log.str().empty());
+  clock.setHeardTarget(nullptr);
 }
 
 }  // namespace

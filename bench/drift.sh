@@ -48,10 +48,12 @@ awk -v r="$rate" 'NR == 1 { t0 = $1; n0 = $2 } { t = $1; n = $2 }
 python3 "$here/../tests/e2e/heard_sync.py" offsets "$work/only" "$work/soundtrack.raw" "$epoch" \
   "$(awk -v s="$started" 'BEGIN { print s + 30 }')" "$(awk -v s="$started" -v n="$seconds" 'BEGIN { print s + n - 1 }')" \
   >"$work/offsets"
-read -r settled count low high < <(awk '{ v[NR] = $2 } END {
-    n = 0; for (i = 1; i <= NR && i <= 100; i++) s[++n] = v[i]; asort(s); settled = s[int((n + 1) / 2)]
-    low = high = 0; for (i = 1; i <= NR; i++) { d = v[i] - settled; if (d < low) low = d; if (d > high) high = d }
-    printf "%.2f %d %.2f %.2f\n", settled, NR, low, high }' "$work/offsets")
+read -r settled count low high < <(python3 -c '
+import statistics, sys
+offsets = [float(line.split()[1]) for line in open(sys.argv[1])]
+settled = statistics.median(offsets[:100]) if offsets else 0
+moved = [o - settled for o in offsets] or [0]
+print("%.2f %d %.2f %.2f" % (settled, len(offsets), min(moved), max(moved)))' "$work/offsets")
 echo "heard ahead of the wall clock by ${settled} ms once settled; from there ${low} to +${high} ms over $count readings"
 if [ "${count:-0}" -ge 1000 ] && between "$low" -2 0.01 && between "$high" -0.01 2; then
   pass "at x$rate what is heard stays within 2 ms of where it settled"

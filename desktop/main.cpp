@@ -107,12 +107,19 @@ void sleepUntilWall(WallClockSource& clocks, WallNanos instant) {
   if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
 }
 
+// The wall clock's reading at a moment of the monotonic clock.
+WallNanos wallAt(AudioClock::Clock::time_point at) {
+  static SystemClocks clocks;
+  return clocks.wall() + std::chrono::duration_cast<std::chrono::nanoseconds>(at - AudioClock::Clock::now()).count();
+}
+
 // The show by the wall clock: without a window each frame at its instant, in
 // a window once a refresh where the wall clock stands.
 [[noreturn]] void playTogether(const CommandLine& commandLine, FrontEnd& frontEnd, bool window) {
   static SystemClocks clocks;
   static TogetherShow show(TogetherSettings{commandLine.startAt, commandLine.loop, actualFPS}, frontEnd, clocks,
                            std::cerr);
+  if (!commandLine.silent) keepHeardOn([](AudioClock::Clock::time_point at) { return show.musicAt(wallAt(at)); });
   startAudio();
   std::fprintf(stderr, "Playing demo...\n");
   notifyServiceReady();

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "playback/audio.h"
 #include "playback/audio_clock.h"
@@ -116,6 +117,8 @@ void startAudio() {
   else
     audioClock->start();
 }
+
+void keepHeardOn(AudioClock::HeardTarget target) { audioClock->setHeardTarget(std::move(target)); }
 
 std::uint32_t seekTo(std::uint32_t samples) {
   audioClock->seek(samples, AudioClock::Clock::now());

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pixel/utils.h"
+#include "playback/audio_clock.h"
 
 // SDL with every subsystem (all but audio for a silent player), the window
 // (in full screen when asked), the renderer and actualFPS.
@@ -28,6 +29,9 @@ void paceFrame();
 // runs on the monotonic clock from startAudio on.
 void initAudio(bool silent);
 void startAudio();
+// After initAudio: what a device plays is kept heard at the target
+// (AudioClock::setHeardTarget); without it the music plays as it is.
+void keepHeardOn(AudioClock::HeardTarget target);
 // Pauses the device, moves playback, resumes; returns where playback landed.
 std::uint32_t seekTo(std::uint32_t samples);
 // An output device went away: if it was ours, reopen one or go on silently.

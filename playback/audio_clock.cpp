@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "playback/audio.h"
 #include "timeline/timeline.h"
@@ -24,6 +25,12 @@ std::string musicTime() { return ::musicTime(samplePos.load(std::memory_order_re
 }  // namespace
 
 AudioClock::AudioClock(AudioDevice& device, std::ostream& log) : device_(device), log_(log) {}
+
+void AudioClock::setHeardTarget(HeardTarget target) {
+  target_ = std::move(target);
+  corrector_ = DriftCorrector();
+  setPlaybackCorrection(0);
+}
 
 void AudioClock::start() {
   restartHeard();
@@ -74,7 +81,9 @@ void AudioClock::deviceLost(Clock::time_point now) {
 
 void AudioClock::update(Clock::time_point now) {
   if (!silent_) {
-    publishPosition(heardAt(now));
+    const std::uint64_t heard = heardAt(now);
+    publishPosition(heard);
+    if (target_) keepOnTarget(heard, now);
     return;
   }
   followSilentClock(now);
@@ -98,6 +107,20 @@ void AudioClock::restartHeard() {
   const std::uint64_t handed = lastHandOver().frames;
   heard_.restart(handed);
   publishPosition(handed);
+}
+
+// Until the whole soundtrack is decoded (well under a second) its length, and
+// so where the target falls in it, is not known.
+void AudioClock::keepOnTarget(std::uint64_t heard, Clock::time_point now) {
+  const std::uint64_t length = soundtrackFrames();
+  if (length == 0) return;
+  const std::uint64_t target = target_(now);
+  const std::uint64_t held = lastHandOver().frames - heard;  // heard only after what the server holds
+  const std::uint64_t elapsed = lastCorrected_ == Clock::time_point{} ? 0 : framesIn(now - lastCorrected_);
+  lastCorrected_ = now;
+  const DriftCorrector::Step step = corrector_.next(heardError(heard, target, length), elapsed, held);
+  setPlaybackCorrection(step.ratePpm);
+  if (step.seek) seek(static_cast<std::uint32_t>((target + held) % length), now);
 }
 
 bool AudioClock::reopen() {

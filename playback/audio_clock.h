@@ -13,13 +13,17 @@
 // and never tries a device.
 // A lost device takes with it what it held but had not played: the silence,
 // or the new device, goes on from what was heard.
+// Given a target, it keeps what is heard there (DriftCorrector): a player on
+// the wall clock.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
+#include "playback/drift_corrector.h"
 #include "playback/heard_position.h"
 
 // A position in the music as m:ss.hh, for the lines that report on it.
@@ -50,6 +54,14 @@ class AudioClock {
   // device that plays at once.
   void setLatency(std::uint64_t frames) { heard_.setLatency(frames); }
 
+  // Where the music should be heard at a moment: sample frames counted on
+  // from any origin (only the place in the soundtrack counts).
+  using HeardTarget = std::function<std::uint64_t(Clock::time_point)>;
+  // From the next update on, keeps what a device plays heard at the target,
+  // by repeating or dropping single sample frames, or by one seek for an
+  // error too large for that. None (the default) plays the music as it is.
+  void setHeardTarget(HeardTarget target);
+
   void start();
   // Plays on without sound from wherever playback stands, on the monotonic
   // clock from now on, as after a lost device: none could be opened (`why`),
@@ -78,6 +90,9 @@ class AudioClock {
   std::uint64_t silentFrames_ = 0;  // how far the silent clock has moved playback since then
   Clock::time_point nextAttempt_{};
   bool hadDevice_ = true;  // what a device that opens is: back, or found at last
+  HeardTarget target_;
+  DriftCorrector corrector_;
+  Clock::time_point lastCorrected_{};
 
   std::uint64_t heardAt(Clock::time_point now);
   void restartHeard();
@@ -85,4 +100,5 @@ class AudioClock {
   void goSilent(Clock::time_point now);
   void restartSilentClock(Clock::time_point now);
   void followSilentClock(Clock::time_point now);
+  void keepOnTarget(std::uint64_t heard, Clock::time_point now);
 };

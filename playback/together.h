@@ -56,6 +56,9 @@ class TogetherShow {
   // Joins and steps so far, each a replay from the pass's start and a move
   // of the music (the next pass, in its turn, is neither).
   int seeks() const { return seeks_; }
+  // Where the wall clock puts the music at a wall-clock instant: the place in
+  // its pass (what a player with sound keeps heard there).
+  std::uint32_t musicAt(WallNanos instant) const { return showPositionAt(epoch_, instant).sample; }
 
  private:
   WallNanos epoch_;

@@ -91,7 +91,9 @@ TEST(Together, AJoinInProgressAndAWrapGiveTheCapturesFrames) {
     ASSERT_EQ(early.count({shown.pass, shown.frame}), 1u) << shown.frame;
     ASSERT_TRUE(frame == early.at({shown.pass, shown.frame})) << shown.pass << " " << shown.frame;
     ASSERT_TRUE(frame == expectedFrame(shown.frame)) << shown.pass << " " << shown.frame;
-    if (i == 0) EXPECT_EQ(shown.frame, 13800);
+    if (i == 0) {
+      EXPECT_EQ(shown.frame, 13800);
+    }
   }
   EXPECT_EQ(late.frontEnd_.frames.size(), 900u);
   EXPECT_EQ(late.show_.seeks(), 1);

@@ -3,9 +3,10 @@
 // reduced motion; on a touch screen), playing after a key, Escape, captureRaw against the
 // native capture tool, a soundtrack that is missing or undecodable, the
 // streamed soundtrack against the whole one, catching up after a stall, and
-// a second visit without a network.
+// a second visit without a network, and playing together: beside a native
+// together player, from a start time, or with a start time that is none.
 //
-//   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL
+//   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL NATIVE_PLAYER
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -17,9 +18,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const [siteDir, captureTool] = process.argv.slice(2).map((arg) => path.resolve(arg));
-if (!siteDir || !captureTool) {
-  console.error('usage: node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL');
+const [siteDir, captureTool, nativePlayer] = process.argv.slice(2).map((arg) => path.resolve(arg));
+if (!siteDir || !captureTool || !nativePlayer) {
+  console.error('usage: node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL NATIVE_PLAYER');
   process.exit(2);
 }
 
@@ -457,4 +458,113 @@ test('a new build replaces the cache of the one before, and only that', async ()
   }, `glowtessera ${baseUrl}/next/ `, { timeout: 60000 });
   assert.deepStrictEqual(await cachesOf('site'), otherCopy, 'the other copy keeps its cache');
   await page.close();
+});
+
+// ----- playing together -----
+
+const showEpochMs = Date.UTC(2026, 0, 1);  // the fixed epoch, 2026-01-01T00:00:00Z
+const passSamples = 10584576;
+const samplesPerFrame = 735;  // at 60 fps
+const framesPerPass = Math.ceil(passSamples / samplesPerFrame);
+
+// A page with the address's query, its every together frame logged with the
+// Date.now() of the moment it ran (`window.togetherFrames`), started.
+async function playTogether(query) {
+  const page = await browser.newPage();
+  const consoleLines = [];
+  page.on('console', (message) => consoleLines.push(message.text()));
+  await page.addInitScript(() => {
+    window.togetherFrames = [];
+    const watch = () => {
+      if (!window.glowtessera) return setTimeout(watch, 1);
+      window.glowtessera.onFrame = ({ position }) => window.togetherFrames.push({ position, at: Date.now() });
+    };
+    document.addEventListener('DOMContentLoaded', watch);
+  });
+  await page.goto(`${baseUrl}/site/${query}`);
+  await page.waitForFunction(() => window.glowtessera?.state !== undefined && window.glowtessera.state !== 'loading', null,
+    { timeout: 60000 });
+  if (await page.evaluate(() => window.glowtessera.state) === 'ready') await page.keyboard.press('Space');
+  return { page, consoleLines };
+}
+
+function percentile(values, fraction) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+}
+
+// The frame of the capture with these RGB bytes within a few frames of
+// `near`: its index, or null when several match (a still picture).
+function captureFrameOf(capture, rgb, near) {
+  const count = capture.length / 1024;
+  const matches = [];
+  for (let n = Math.max(0, near - 3); n <= near + 3; ++n) {
+    const at = Math.min(n, count - 1) * 1024;
+    let same = true;
+    for (let i = 0; i < 256 && same; ++i)
+      same = rgb[3 * i] === capture[at + 4 * i + 2] && rgb[3 * i + 1] === capture[at + 4 * i + 1] &&
+        rgb[3 * i + 2] === capture[at + 4 * i];
+    if (same) matches.push(n);
+  }
+  return matches.length === 1 ? matches[0] : matches.length ? null : undefined;
+}
+
+// The sample frame of its pass where the show stands at a Date.now() instant.
+const showSampleAt = (ms) => Math.floor(((ms - showEpochMs) * 44.1) % passSamples);
+
+const wrappedFrames = (a, b) => ((((a - b) % framesPerPass) + framesPerPass * 1.5) % framesPerPass) - framesPerPass / 2;
+
+test('?together shows the frame a native together player sends at the same moment, within one frame', async () => {
+  const receiverLog = path.join(work, 'ddp.log');
+  const port = 40000 + (process.pid % 20000);
+  const seconds = 9;
+  const receiver = spawn('python3', [path.join(__dirname, '..', 'e2e', 'together_receivers.py'), 'listen', String(seconds),
+    String(port)], { stdio: ['ignore', fs.openSync(receiverLog, 'w'), 'inherit'] });
+  const received = new Promise((resolve) => receiver.on('exit', resolve));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const native = spawn(nativePlayer, ['--together', '--no-window', '--silent', '--fps', '60', '--panel',
+    `ddp://127.0.0.1:${port}`], { stdio: 'ignore' });
+  const { page } = await playTogether('?together');
+  await page.waitForTimeout(6000);
+  // The first frame is the one the page joined at: its position is where the
+  // clock stood before the replay of the pass up to it.
+  const pageFrames = await page.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0).slice(1));
+  const music = await page.evaluate(() => window.glowtessera.music);
+  await page.close();
+  await received;
+  native.kill();
+  const capture = spawnSync(captureTool, ['--raw', '-'], { maxBuffer: 1 << 26 }).stdout;
+
+  // The native player's frames, named by their bytes: the capture's frame
+  // near the one due when each arrived.
+  const nativeFrames = [];
+  let unknown = 0;
+  for (const line of fs.readFileSync(receiverLog, 'utf8').trim().split('\n')) {
+    const [, wallNs, hex] = line.split(' ');
+    const at = Number(BigInt(wallNs) / 1000n) / 1000;
+    const due = Math.floor(showSampleAt(at) / samplesPerFrame);
+    const frame = captureFrameOf(capture, Buffer.from(hex, 'hex'), due);
+    if (frame === undefined) ++unknown;
+    nativeFrames.push({ at, frame });
+  }
+  assert.strictEqual(unknown, 0, 'every native frame is one of the capture\'s');
+  assert.ok(nativeFrames.length > 300, `${nativeFrames.length} native frames`);
+
+  // Each page frame against the native frame last sent by then.
+  const apart = [];
+  const late = [];
+  let next = 0;
+  for (const { position, at } of pageFrames) {
+    while (next < nativeFrames.length && nativeFrames[next].at <= at) ++next;
+    const shown = nativeFrames[next - 1];
+    late.push((((showSampleAt(at) - position) % passSamples + passSamples * 1.5) % passSamples - passSamples / 2) / 44.1);
+    if (next === 0 || next === nativeFrames.length || shown.frame === null) continue;
+    apart.push(Math.abs(wrappedFrames(Math.floor(position / samplesPerFrame), shown.frame)));
+  }
+  console.log(`together: ${pageFrames.length} page frames beside ${nativeFrames.length} native frames, ` +
+    `${apart.length} compared: frames apart ${apart.filter((d) => d === 0).length} x 0, ${apart.filter((d) => d === 1).length} x 1, ` +
+    `largest ${Math.max(...apart)}; the page's position behind Date.now(): median ${percentile(late, 0.5).toFixed(2)} ms, ` +
+    `99th percentile ${percentile(late, 0.99).toFixed(2)} ms; music ${JSON.stringify(music)}`);
+  assert.ok(apart.length > 200, `${apart.length} frames compared`);
+  assert.ok(Math.max(...apart) <= 1, 'the same frame index within one frame');
 });

@@ -467,12 +467,14 @@ const passSamples = 10584576;
 const samplesPerFrame = 735;  // at 60 fps
 const framesPerPass = Math.ceil(passSamples / samplesPerFrame);
 
-// A page with the address's query, its every together frame logged with the
-// Date.now() of the moment it ran (`window.togetherFrames`), started.
+// A page with the address's query, instrumented (its music recorded), its
+// every together frame logged with the Date.now() of the moment it ran
+// (`window.togetherFrames`), started.
 async function playTogether(query) {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
+  await page.addInitScript(instrumentPage);
   await page.addInitScript(() => {
     window.togetherFrames = [];
     const watch = () => {
@@ -529,7 +531,7 @@ test('?together shows the frame a native together player sends at the same momen
   // The first frame is the one the page joined at: its position is where the
   // clock stood before the replay of the pass up to it.
   const pageFrames = await page.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0).slice(1));
-  const music = await page.evaluate(() => window.glowtessera.music);
+  const music = await musicAgainstWallClock(page);
   await page.close();
   await received;
   native.kill();
@@ -564,7 +566,93 @@ test('?together shows the frame a native together player sends at the same momen
   console.log(`together: ${pageFrames.length} page frames beside ${nativeFrames.length} native frames, ` +
     `${apart.length} compared: frames apart ${apart.filter((d) => d === 0).length} x 0, ${apart.filter((d) => d === 1).length} x 1, ` +
     `largest ${Math.max(...apart)}; the page's position behind Date.now(): median ${percentile(late, 0.5).toFixed(2)} ms, ` +
-    `99th percentile ${percentile(late, 0.99).toFixed(2)} ms; music ${JSON.stringify(music)}`);
+    `99th percentile ${percentile(late, 0.99).toFixed(2)} ms`);
   assert.ok(apart.length > 200, `${apart.length} frames compared`);
   assert.ok(Math.max(...apart) <= 1, 'the same frame index within one frame');
+  console.log(`together: music ahead of the wall clock over ${music.blocks} quanta heard: median ${music.median} ms, ` +
+    `95th percentile ${music.p95} ms, worst ${music.worst} ms; ${music.unmatched} quanta not the soundtrack within 50 ms ` +
+    `of it; the player's seeks ${music.seeks}, its mean error ${music.drift} sample frames`);
+  assert.ok(music.blocks > 200, `${music.blocks} quanta of music heard`);
+  assert.strictEqual(music.unmatched, 0, 'every quantum heard is the soundtrack near the wall clock\'s position');
+  assert.ok(Math.abs(music.median) < 1 && music.worst < 2, 'the music within 2 ms of the wall clock');
+});
+
+// Where each recorded quantum of music is in the soundtrack, against where
+// the wall clock stood as it was heard (the context's output timestamp and
+// Date.now() read here, apart from the page's own reckoning): the music's
+// lead in ms, over the quanta that are not near silence.
+function musicAgainstWallClock(page) {
+  return page.evaluate(async ({ epoch, samples }) => {
+    const rate = 44100;
+    const whole = (await new OfflineAudioContext(2, 1, rate).decodeAudioData(await (await fetch('/whole.mp3')).arrayBuffer()))
+      .getChannelData(0);
+    let lead = -Infinity;  // Date.now() - performance.now(), the largest of many readings
+    for (const end = performance.now() + 50; performance.now() < end;) lead = Math.max(lead, Date.now() - performance.now());
+    const heard = window.recordedContext.getOutputTimestamp();
+    const close = (value, at) => Math.abs(value - whole[at]) < 1e-4;
+    const aheadMs = [];
+    let unmatched = 0;
+    for (const { frame, left } of window.recorded) {
+      if (!left.some((value) => Math.abs(value) > 0.01)) continue;
+      const wall = lead + heard.performanceTime + (frame / rate - heard.contextTime) * 1000;
+      const due = Math.floor(((wall - epoch) * 44.1) % samples);
+      let ahead = null;
+      for (let k = 0; k <= rate / 20 && ahead === null; ++k)
+        for (const offset of k ? [k, -k] : [0])
+          if (close(left[0], due + offset) && left.every((value, i) => close(value, due + offset + i))) {
+            ahead = offset;
+            break;
+          }
+      if (ahead === null) ++unmatched;
+      else aheadMs.push(ahead / 44.1);
+    }
+    aheadMs.sort((a, b) => a - b);
+    const round = (ms) => Math.round(ms * 100) / 100;
+    const { seeks, drift } = window.glowtessera.music;
+    return {
+      blocks: aheadMs.length,
+      unmatched,
+      median: round(aheadMs[aheadMs.length >> 1]),
+      p95: round(aheadMs[Math.floor(aheadMs.length * 0.95)]),
+      worst: round(Math.max(...aheadMs.map(Math.abs))),
+      seeks,
+      drift: round(drift),
+    };
+  }, { epoch: showEpochMs, samples: passSamples });
+}
+
+test('?start=TIME: black and one line before it, then the show from its start; a time past joins in progress; a bad one is named', async () => {
+  const soon = Date.now() + 3500;
+  const soonText = new Date(soon).toISOString().replace(/\.(\d+)Z$/, (_, ms) => (Number(ms) ? `.${ms}Z` : 'Z'));
+  const { page: waiting, consoleLines } = await playTogether(`?start=${soonText}`);
+  await waiting.waitForTimeout(1500);
+  const before = await waiting.evaluate(() => window.togetherFrames.map(({ position }) => position));
+  assert.ok(before.length > 30 && before.every((position) => position === -1), 'no show before the start');
+  assert.ok((await gridOnScreen(waiting)).every((colour) => colour === 0), 'a black screen before the start');
+  await waiting.waitForFunction((at) => Date.now() > at + 1000, soon, { timeout: 10000 });
+  const frames = await waiting.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0));
+  await waiting.close();
+  const line = `Waiting for the show to start at ${soonText}`;
+  assert.strictEqual(consoleLines.filter((text) => text.startsWith('Waiting')).join('\n'), line, 'one line while it waits');
+  assert.ok(consoleLines.includes('Joined the show at 0:00.00 of its pass'), consoleLines.join('\n'));
+  const behind = frames.slice(1).map(({ position, at }) => (at - soon) * 44.1 - position);
+  assert.ok(behind.length > 30 && behind.every((samples) => Math.abs(samples) <= samplesPerFrame), 'the show from its start');
+
+  const past = Date.now() - 30250;
+  const { page: joining, consoleLines: joinLines } = await playTogether(`?start=${past / 1000}`);
+  await joining.waitForTimeout(1500);
+  const joined = await joining.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0));
+  await joining.close();
+  assert.ok(joinLines.some((text) => /^Joined the show at 0:3\d\.\d\d of its pass$/.test(text)), joinLines.join('\n'));
+  const off = joined.slice(1).map(({ position, at }) => (at - past) * 44.1 - position);
+  assert.ok(off.length > 30 && off.every((samples) => Math.abs(samples) <= samplesPerFrame), 'joined 30 s in');
+
+  for (const bad of ['2026-13-01T00:00:00Z', 'tomorrow', '2200-01-01T00:00:00Z', '']) {
+    const { page } = await openPage('site', `?start=${bad}`);
+    assert.strictEqual((await pageState(page)).state, 'error', bad);
+    assert.strictEqual(await page.locator('#message').innerText(),
+      `The start time "${bad}" in ?start= is not one: expected a time from 1970 to 2199 as 2026-12-24T18:00:00Z ` +
+      '(ISO 8601, Z or +hh:mm) or Unix seconds.', bad);
+    await page.close();
+  }
 });

@@ -192,12 +192,23 @@
   }
 
   // Fetches and decodes the pieces in order: the first few at once, the rest
-  // once the demo plays, so the start does not wait for them.
+  // once the demo plays, so the start does not wait for them. Playing
+  // together, the piece where the show stands comes next, then those after.
+  const fetched = [];
+  let streamFrom = 0;
+
+  function nextPiece() {
+    const count = soundtrack.pieces.length;
+    for (let k = 0; k < count; ++k) if (!fetched[(streamFrom + k) % count]) return (streamFrom + k) % count;
+  }
+
   async function streamSoundtrack() {
-    for (let i = 0; i < soundtrack.pieces.length; ++i) {
-      while (i >= piecesWanted) await new Promise((resolve) => { wakeFetcher = resolve; });
+    for (let count = 0; count < soundtrack.pieces.length; ++count) {
+      while (count >= piecesWanted) await new Promise((resolve) => { wakeFetcher = resolve; });
+      const i = nextPiece();
+      fetched[i] = true;
       decoded[i] = await decodePiece(soundtrack.pieces[i]);
-      if (i === 0) firstPieceDecoded();
+      if (count === 0) firstPieceDecoded();
       if (player) sendPiece(i);
     }
     if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});
@@ -276,6 +287,7 @@
   function playFrom(samples) {
     if (together) {
       musicAnchor = { samples, wall: frameWall };
+      streamFrom = soundtrack.pieces.findLastIndex(({ start }) => start <= samples);
       return;
     }
     const at = samples < soundtrack.samples ? samples : 0;
@@ -439,10 +451,11 @@
     get audioContext() {
       return audio;
     },
-    // Playing together, the player's seeks and its mean error (sample
-    // frames ahead of the wall clock), as it last reported.
+    // Playing together, the player's seeks, its mean error (sample frames
+    // ahead of the wall clock) and the sample frames it skipped less those
+    // it repeated, as it last reported.
     get music() {
-      return musicReport && { seeks: musicReport.seeks, drift: musicReport.drift };
+      return musicReport && { seeks: musicReport.seeks, drift: musicReport.drift, nudges: musicReport.nudges };
     },
     // Whether the core plays gentle mode; false until it starts.
     get gentle() {

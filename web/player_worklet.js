@@ -5,9 +5,12 @@
 // page's clock is the wall clock instead, and the music follows it.
 'use strict';
 
-// Playing together: an error beyond this is a seek (20 ms); one beyond
-// driftBound (0.25 ms) that persists is taken up a sample frame a quantum.
+// Playing together: an error beyond seekBound (20 ms), or a mean error
+// beyond meanSeekBound (3 ms: an underrun, which a sample frame a quantum
+// would take a second to make up), is a seek; a mean error beyond
+// driftBound (0.25 ms) is taken up a sample frame a quantum.
 const seekBound = 882;
+const meanSeekBound = 132;
 const driftBound = 11;
 const driftSmoothing = 1 / 64;  // the mean over about 0.2 s of quanta
 
@@ -29,6 +32,7 @@ class SoundtrackPlayer extends AudioWorkletProcessor {
     this.follow = null;  // playing together: { position, frame }, the sample frame to hear at a context frame
     this.drift = 0;      // playing together: the mean error, in sample frames ahead
     this.followed = false;
+    this.nudges = 0;     // playing together: sample frames skipped less those repeated
     this.port.onmessage = ({ data }) => this.receive(data);
   }
 
@@ -91,7 +95,8 @@ class SoundtrackPlayer extends AudioWorkletProcessor {
     if (!this.follow) return false;
     const wanted = this.follow.position + (currentFrame - this.follow.frame);
     const error = wrapped(this.position - wanted, this.total);
-    if (!this.followed || Math.abs(error) > seekBound) {
+    this.drift += (error - this.drift) * driftSmoothing;
+    if (!this.followed || Math.abs(error) > seekBound || Math.abs(this.drift) > meanSeekBound) {
       this.position = wrapped(wanted, this.total);
       this.advance(0);
       this.drift = 0;
@@ -99,13 +104,16 @@ class SoundtrackPlayer extends AudioWorkletProcessor {
       ++this.seeks;
       return true;
     }
-    this.drift += (error - this.drift) * driftSmoothing;
-    if (Math.abs(this.drift) > driftBound) this.advance(this.drift > 0 ? -1 : 1);
+    if (Math.abs(this.drift) > driftBound) {
+      const step = this.drift > 0 ? -1 : 1;
+      this.advance(step);
+      this.nudges += step;
+    }
     return true;
   }
 
   report(asked = false) {
-    this.port.postMessage({ position: this.position, wraps: this.wraps, seeks: this.seeks, asked, drift: this.drift });
+    this.port.postMessage({ position: this.position, wraps: this.wraps, seeks: this.seeks, asked, drift: this.drift, nudges: this.nudges });
   }
 }
 

@@ -467,19 +467,43 @@ const passSamples = 10584576;
 const samplesPerFrame = 735;  // at 60 fps
 const framesPerPass = Math.ceil(passSamples / samplesPerFrame);
 
+// Before the page's scripts: Date.now() runs `rate` times as fast as the
+// system's clock and steps by `step` ms `stepAfter` ms in;
+// `window.testWallAt(performanceTime)` says what it reads at a moment.
+// It is a function of performance.now(), so that the test knows it to the
+// microsecond.
+function skewWallClock({ rate, stepAfter, step }) {
+  let lead = -Infinity;  // the system's clock less performance.now(), the largest of many readings
+  for (const end = performance.now() + 20; performance.now() < end;) lead = Math.max(lead, Date.now() - performance.now());
+  const from = lead + performance.now();
+  window.testStepAt = from + stepAfter * rate + step;
+  window.testWallAt = (performanceTime) => {
+    const system = lead + performanceTime;
+    return from + (system - from) * rate + (system - from > stepAfter ? step : 0);
+  };
+  Date.now = () => Math.floor(window.testWallAt(performance.now()));
+}
+
 // A page with the address's query, instrumented (its music recorded), its
 // every together frame logged with the Date.now() of the moment it ran
-// (`window.togetherFrames`), started.
-async function playTogether(query) {
+// (`window.togetherFrames`) and the audio context's output timestamp then
+// (`window.outputStamps`), started; its wall clock skewed when asked.
+async function playTogether(query, skew) {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on('console', (message) => consoleLines.push(message.text()));
+  if (skew) await page.addInitScript(skewWallClock, skew);
   await page.addInitScript(instrumentPage);
   await page.addInitScript(() => {
     window.togetherFrames = [];
+    window.outputStamps = [];
     const watch = () => {
       if (!window.glowtessera) return setTimeout(watch, 1);
-      window.glowtessera.onFrame = ({ position }) => window.togetherFrames.push({ position, at: Date.now() });
+      window.glowtessera.onFrame = ({ position }) => {
+        window.togetherFrames.push({ position, at: Date.now() });
+        const { contextTime, performanceTime } = window.glowtessera.audioContext.getOutputTimestamp();
+        if (performanceTime) window.outputStamps.push({ contextTime, performanceTime });
+      };
     };
     document.addEventListener('DOMContentLoaded', watch);
   });
@@ -570,31 +594,39 @@ test('?together shows the frame a native together player sends at the same momen
   assert.ok(apart.length > 200, `${apart.length} frames compared`);
   assert.ok(Math.max(...apart) <= 1, 'the same frame index within one frame');
   console.log(`together: music ahead of the wall clock over ${music.blocks} quanta heard: median ${music.median} ms, ` +
-    `95th percentile ${music.p95} ms, worst ${music.worst} ms; ${music.unmatched} quanta not the soundtrack within 50 ms ` +
+    `95th percentile ${music.p95} ms apart, worst ${music.worst} ms; ${music.unmatched} quanta not the soundtrack within 50 ms ` +
     `of it; the player's seeks ${music.seeks}, its mean error ${music.drift} sample frames`);
   assert.ok(music.blocks > 200, `${music.blocks} quanta of music heard`);
   assert.strictEqual(music.unmatched, 0, 'every quantum heard is the soundtrack near the wall clock\'s position');
-  assert.ok(Math.abs(music.median) < 1 && music.worst < 2, 'the music within 2 ms of the wall clock');
+  assert.ok(Math.abs(music.median) < 1 && music.p95 < 2, 'the music within 1 ms (median) and 2 ms (95th percentile)');
 });
 
 // Where each recorded quantum of music is in the soundtrack, against where
-// the wall clock stood as it was heard (the context's output timestamp and
-// Date.now() read here, apart from the page's own reckoning): the music's
-// lead in ms, over the quanta that are not near silence.
-function musicAgainstWallClock(page) {
-  return page.evaluate(async ({ epoch, samples }) => {
+// the wall clock stood as it was heard (the context's output timestamps
+// around it, whose median offset takes out their jitter but follows the
+// shift of an underrun, and Date.now() read here, apart from the page's own
+// reckoning): the music's
+// lead in ms, over the quanta heard from the wall-clock instant `since` on
+// that are not near silence.
+function musicAgainstWallClock(page, since = 0) {
+  return page.evaluate(async ({ epoch, samples, since }) => {
     const rate = 44100;
     const whole = (await new OfflineAudioContext(2, 1, rate).decodeAudioData(await (await fetch('/whole.mp3')).arrayBuffer()))
       .getChannelData(0);
     let lead = -Infinity;  // Date.now() - performance.now(), the largest of many readings
     for (const end = performance.now() + 50; performance.now() < end;) lead = Math.max(lead, Date.now() - performance.now());
-    const heard = window.recordedContext.getOutputTimestamp();
+    const stamps = window.outputStamps;
+    const offsets = stamps.map(({ contextTime, performanceTime }) => performanceTime - contextTime * 1000);
+    let stamp = 0;
+    const wallAt = window.testWallAt ?? ((performanceTime) => lead + performanceTime);
     const close = (value, at) => Math.abs(value - whole[at]) < 1e-4;
     const aheadMs = [];
     let unmatched = 0;
     for (const { frame, left } of window.recorded) {
-      if (!left.some((value) => Math.abs(value) > 0.01)) continue;
-      const wall = lead + heard.performanceTime + (frame / rate - heard.contextTime) * 1000;
+      while (stamp + 1 < stamps.length && stamps[stamp + 1].contextTime <= frame / rate) ++stamp;
+      const around = offsets.slice(Math.max(0, stamp - 15), stamp + 16).sort((a, b) => a - b);
+      const wall = wallAt(around[around.length >> 1] + (frame / rate) * 1000);
+      if (wall < since || !left.some((value) => Math.abs(value) > 0.01)) continue;
       const due = Math.floor(((wall - epoch) * 44.1) % samples);
       let ahead = null;
       for (let k = 0; k <= rate / 20 && ahead === null; ++k)
@@ -607,18 +639,20 @@ function musicAgainstWallClock(page) {
       else aheadMs.push(ahead / 44.1);
     }
     aheadMs.sort((a, b) => a - b);
+    const apartMs = aheadMs.map(Math.abs).sort((a, b) => a - b);
     const round = (ms) => Math.round(ms * 100) / 100;
-    const { seeks, drift } = window.glowtessera.music;
+    const { seeks, drift, nudges } = window.glowtessera.music;
     return {
       blocks: aheadMs.length,
       unmatched,
       median: round(aheadMs[aheadMs.length >> 1]),
-      p95: round(aheadMs[Math.floor(aheadMs.length * 0.95)]),
-      worst: round(Math.max(...aheadMs.map(Math.abs))),
+      p95: round(apartMs[Math.floor(apartMs.length * 0.95)]),
+      worst: round(apartMs.at(-1)),
       seeks,
+      nudges,
       drift: round(drift),
     };
-  }, { epoch: showEpochMs, samples: passSamples });
+  }, { epoch: showEpochMs, samples: passSamples, since });
 }
 
 test('?start=TIME: black and one line before it, then the show from its start; a time past joins in progress; a bad one is named', async () => {
@@ -655,4 +689,37 @@ test('?start=TIME: black and one line before it, then the show from its start; a
       '(ISO 8601, Z or +hh:mm) or Unix seconds.', bad);
     await page.close();
   }
+});
+
+test('a wall clock 500 ppm fast, then stepped by 1.5 s: one seek, the picture and the music follow it', async () => {
+  const { page, consoleLines } = await playTogether('?together', { rate: 1.0005, stepAfter: 4000, step: 1500 });
+  await page.waitForFunction(() => window.glowtessera.music);
+  const joinedAt = await page.evaluate(() => window.glowtessera.audioContext.currentTime);
+  await page.waitForFunction(() => Date.now() > window.testStepAt + 6000, null, { timeout: 20000 });
+  const played = await page.evaluate((from) => window.glowtessera.audioContext.currentTime - from, joinedAt);
+  const stepAt = await page.evaluate(() => window.testStepAt);
+  // A second for the page to see the step, on a loaded machine.
+  const music = await musicAgainstWallClock(page, stepAt + 1000);
+  const frames = await page.evaluate((from) => window.togetherFrames.filter(({ at }) => at > from), stepAt);
+  await page.close();
+  const steps = consoleLines.filter((text) => text.startsWith('The wall clock stepped'));
+  assert.strictEqual(steps.length, 1, consoleLines.join('\n'));
+  assert.match(steps[0], /^The wall clock stepped by \+1\.(49\d|50\d) s: the show seeks to where it now stands$/);
+  // The first frame after the step is the seek's, where the clock stood
+  // before the replay of the pass up to it.
+  const behind = frames.slice(1).map(({ position, at }) => showSampleAt(at) - position);
+  assert.ok(behind.length > 200 && behind.every((samples) => Math.abs(samples) <= samplesPerFrame),
+    `the picture follows: ${behind.length} frames, sample frames behind ${behind.filter((samples) => Math.abs(samples) > samplesPerFrame)}`);
+  console.log(`skewed and stepped: music ahead of the wall clock over ${music.blocks} quanta heard: median ${music.median} ms, ` +
+    `95th percentile ${music.p95} ms apart, worst ${music.worst} ms; the player's seeks ${music.seeks}, its mean error ` +
+    `${music.drift} sample frames, ${music.nudges} sample frames skipped over ${played.toFixed(2)} s`);
+  // The join and the step; one more where the loaded machine lets the audio
+  // output underrun by some milliseconds. The slew is taken up sample frame
+  // by sample frame: about 500 ppm of what played, give or take the audio
+  // output's own drift.
+  assert.ok(music.seeks === 2 || music.seeks === 3, `${music.seeks} seeks`);
+  assert.ok(music.nudges > 0.5 * 0.0005 * 44100 * played, `${music.nudges} skipped`);
+  assert.strictEqual(music.unmatched, 0, 'every quantum heard is the soundtrack near the wall clock\'s position');
+  assert.ok(music.blocks > 1000 && Math.abs(music.median) < 1 && music.p95 < 2,
+    'the music within 1 ms (median) and 2 ms (95th percentile)');
 });

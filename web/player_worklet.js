@@ -6,11 +6,11 @@
 'use strict';
 
 // Playing together: an error beyond seekBound (20 ms), or a mean error
-// beyond meanSeekBound (3 ms: an underrun, which a sample frame a quantum
-// would take a second to make up), is a seek; a mean error beyond
-// driftBound (0.25 ms) is taken up a sample frame a quantum.
+// beyond meanSeekBound (2 ms: an underrun, which a sample frame a quantum
+// would take a quarter of a second to make up), is a seek; a mean error
+// beyond driftBound (0.25 ms) is taken up a sample frame a quantum.
 const seekBound = 882;
-const meanSeekBound = 132;
+const meanSeekBound = 88;
 const driftBound = 11;
 const driftSmoothing = 1 / 64;  // the mean over about 0.2 s of quanta
 

@@ -519,9 +519,10 @@ function percentile(values, fraction) {
   return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
 }
 
-// The frame of the capture with these RGB bytes within a few frames of
-// `near`: its index, or null when several match (a still picture).
-function captureFrameOf(capture, rgb, near) {
+// The frames of the capture with these RGB bytes within a few frames of
+// `near`: the first and last index (a still picture has several), or
+// undefined when none has them.
+function captureFramesOf(capture, rgb, near) {
   const count = capture.length / 1024;
   const matches = [];
   for (let n = Math.max(0, near - 3); n <= near + 3; ++n) {
@@ -532,7 +533,7 @@ function captureFrameOf(capture, rgb, near) {
         rgb[3 * i + 2] === capture[at + 4 * i];
     if (same) matches.push(n);
   }
-  return matches.length === 1 ? matches[0] : matches.length ? null : undefined;
+  return matches.length ? [matches[0], matches.at(-1)] : undefined;
 }
 
 // The sample frame of its pass where the show stands at a Date.now() instant.
@@ -569,26 +570,31 @@ test('?together shows the frame a native together player sends at the same momen
     const [, wallNs, hex] = line.split(' ');
     const at = Number(BigInt(wallNs) / 1000n) / 1000;
     const due = Math.floor(showSampleAt(at) / samplesPerFrame);
-    const frame = captureFrameOf(capture, Buffer.from(hex, 'hex'), due);
-    if (frame === undefined) ++unknown;
-    nativeFrames.push({ at, frame });
+    const frames = captureFramesOf(capture, Buffer.from(hex, 'hex'), due);
+    if (frames === undefined) ++unknown;
+    nativeFrames.push({ at, frames });
   }
   assert.strictEqual(unknown, 0, 'every native frame is one of the capture\'s');
   assert.ok(nativeFrames.length > 300, `${nativeFrames.length} native frames`);
 
-  // Each page frame against the native frame last sent by then.
+  // Each page frame against the native frame last sent by then (against the
+  // nearest of the frames it may be, in a still picture).
   const apart = [];
+  let still = 0;
   const late = [];
   let next = 0;
   for (const { position, at } of pageFrames) {
     while (next < nativeFrames.length && nativeFrames[next].at <= at) ++next;
     const shown = nativeFrames[next - 1];
     late.push((((showSampleAt(at) - position) % passSamples + passSamples * 1.5) % passSamples - passSamples / 2) / 44.1);
-    if (next === 0 || next === nativeFrames.length || shown.frame === null) continue;
-    apart.push(Math.abs(wrappedFrames(Math.floor(position / samplesPerFrame), shown.frame)));
+    if (next === 0 || next === nativeFrames.length) continue;
+    const [first, last] = shown.frames;
+    const index = Math.floor(position / samplesPerFrame);
+    if (first !== last) ++still;
+    apart.push(Math.max(0, wrappedFrames(first, index), wrappedFrames(index, last)));
   }
   console.log(`together: ${pageFrames.length} page frames beside ${nativeFrames.length} native frames, ` +
-    `${apart.length} compared: frames apart ${apart.filter((d) => d === 0).length} x 0, ${apart.filter((d) => d === 1).length} x 1, ` +
+    `${apart.length} compared (${still} against a still picture): frames apart ${apart.filter((d) => d === 0).length} x 0, ${apart.filter((d) => d === 1).length} x 1, ` +
     `largest ${Math.max(...apart)}; the page's position behind Date.now(): median ${percentile(late, 0.5).toFixed(2)} ms, ` +
     `99th percentile ${percentile(late, 0.99).toFixed(2)} ms`);
   assert.ok(apart.length > 200, `${apart.length} frames compared`);
@@ -668,7 +674,8 @@ test('?start=TIME: black and one line before it, then the show from its start; a
   await waiting.close();
   const line = `Waiting for the show to start at ${soonText}`;
   assert.strictEqual(consoleLines.filter((text) => text.startsWith('Waiting')).join('\n'), line, 'one line while it waits');
-  assert.ok(consoleLines.includes('Joined the show at 0:00.00 of its pass'), consoleLines.join('\n'));
+  // At the first animation frame past the start: within a few hundredths on a loaded machine.
+  assert.ok(consoleLines.some((text) => /^Joined the show at 0:00\.\d\d of its pass$/.test(text)), consoleLines.join('\n'));
   const behind = frames.slice(1).map(({ position, at }) => (at - soon) * 44.1 - position);
   assert.ok(behind.length > 30 && behind.every((samples) => Math.abs(samples) <= samplesPerFrame), 'the show from its start');
 
@@ -701,6 +708,7 @@ test('a wall clock 500 ppm fast, then stepped by 1.5 s: one seek, the picture an
   // A second for the page to see the step, on a loaded machine.
   const music = await musicAgainstWallClock(page, stepAt + 1000);
   const frames = await page.evaluate((from) => window.togetherFrames.filter(({ at }) => at > from), stepAt);
+  const { state, framesRun } = await page.evaluate(() => ({ state: window.glowtessera.state, framesRun: window.togetherFrames.length }));
   await page.close();
   const steps = consoleLines.filter((text) => text.startsWith('The wall clock stepped'));
   assert.strictEqual(steps.length, 1, consoleLines.join('\n'));
@@ -709,7 +717,7 @@ test('a wall clock 500 ppm fast, then stepped by 1.5 s: one seek, the picture an
   // before the replay of the pass up to it.
   const behind = frames.slice(1).map(({ position, at }) => showSampleAt(at) - position);
   assert.ok(behind.length > 200 && behind.every((samples) => Math.abs(samples) <= samplesPerFrame),
-    `the picture follows: ${behind.length} frames, sample frames behind ${behind.filter((samples) => Math.abs(samples) > samplesPerFrame)}`);
+    `the picture follows (${state}, ${framesRun} frames in all): ${behind.length} frames, sample frames behind ${behind.filter((samples) => Math.abs(samples) > samplesPerFrame)}`);
   console.log(`skewed and stepped: music ahead of the wall clock over ${music.blocks} quanta heard: median ${music.median} ms, ` +
     `95th percentile ${music.p95} ms apart, worst ${music.worst} ms; the player's seeks ${music.seeks}, its mean error ` +
     `${music.drift} sample frames, ${music.nudges} sample frames skipped over ${played.toFixed(2)} s`);

@@ -672,7 +672,8 @@ test('?start=TIME: black and one line before it, then the show from its start; a
   await waiting.waitForFunction((at) => Date.now() > at + 1000, soon, { timeout: 10000 });
   const frames = await waiting.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0));
   await waiting.close();
-  const line = `Waiting for the show to start at ${soonText}`;
+  // The line gives the fraction without its trailing zeros.
+  const line = `Waiting for the show to start at ${soonText.replace(/\.(\d*?)0+Z$/, (_, digits) => (digits ? `.${digits}Z` : 'Z'))}`;
   assert.strictEqual(consoleLines.filter((text) => text.startsWith('Waiting')).join('\n'), line, 'one line while it waits');
   // At the first animation frame past the start: within a few hundredths on a loaded machine.
   assert.ok(consoleLines.some((text) => /^Joined the show at 0:00\.\d\d of its pass$/.test(text)), consoleLines.join('\n'));

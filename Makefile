@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-web bench-audio bench-unattended web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-web bench-audio bench-unattended bench-drift web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -138,6 +138,14 @@ bench-web: test-deps web
 SERVER ?= pulseaudio
 bench-audio: test-deps build
 	bash bench/audio_under_load.sh $(BUILD_DIR)/glowtessera assets/soundtrack.mp3 $(SERVER)
+
+# What is heard against the wall clock, on a sound server whose clock runs
+# 500 ppm fast and one 500 ppm slow, over a whole loop each (bench/drift.sh).
+bench-drift: test-deps
+	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR)-test -j $(JOBS) --target glowtessera-wall-clock-sound
+	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera-wall-clock-sound assets/soundtrack.mp3 1.0005
+	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera-wall-clock-sound assets/soundtrack.mp3 0.9995
 
 # Start-up time and peak memory against a bare SDL program (bench/startup.sh).
 bench-startup: test-deps

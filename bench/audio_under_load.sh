@@ -20,16 +20,6 @@ soundtrack=${2:?$usage}
 server=${3:-pulseaudio}
 source "$(dirname "$0")/../tests/e2e/pulse.sh"
 
-# silent_runs FILE: each run of 2 ms or more of exact zeros in raw 44.1 kHz
-# stereo 16-bit PCM, as "start-second length-ms".
-silent_runs() {
-  od -An -v -td2 -w4 "$1" | awk '
-    function close_run() { if (run >= 88) printf "%.3f %.1f\n", (NR - 1 - run) / 44100, run / 44.1; run = 0 }
-    $1 == 0 && $2 == 0 { run++; next }
-    { close_run() }
-    END { close_run() }'
-}
-
 # The soundtrack's own silences, decoded from the file the demo embeds.
 ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw" ||
   { echo "FAIL: the soundtrack did not decode"; exit 1; }

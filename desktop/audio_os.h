@@ -13,3 +13,8 @@ void setSoundServerLatency(int milliseconds);
 // The latency in milliseconds that the sound server was asked for, by the
 // user or by setSoundServerLatency; 0 when none is in force.
 int soundServerLatency();
+
+// The audio driver keeps its own error lines to itself (ALSA's "cannot find
+// card", eight lines an attempt): a device tried every second would repeat
+// them, and the program says once, with SDL's reason, that it plays without.
+void quietAudioDriverErrors();

@@ -27,6 +27,9 @@ constexpr const char* usageText =
     "  -silent\n"
     "    \tPlay without sound and without opening any audio device; the music's\n"
     "    \tclock runs on as if it played\n"
+    "  -together\n"
+    "    \tPlay in step with every other together player by the wall clock: the show\n"
+    "    \thas looped since 2026-01-01T00:00:00Z, or starts at -start-at\n"
     "  -fps int\n"
     "    \tFrames per second without a window, 1 to 1000 (default 60)\n"
     "  -panel URL\n"
@@ -38,6 +41,10 @@ constexpr const char* usageText =
     "    \t&slots=510|512&priority=0..200 (e131)&sync=UNIVERSE (e131) or 1 (artnet),\n"
     "    \t&limit=MA&ma=20 (current budget, mA per full channel); e131://multicast[/UNIVERSE]\n"
     "    \tsends each universe to 239.255.hi.lo, with &ttl=1&interface=ADDR\n"
+    "  -start-at TIME\n"
+    "    \tA together show that starts at TIME, ISO 8601 (2026-12-24T18:00:00Z, or with\n"
+    "    \t+hh:mm) or Unix seconds: black until then, joined in progress after; it plays\n"
+    "    \tonce, or pass after pass with -loop\n"
     "  -config FILE\n"
     "    \tRead settings from FILE, one \"name = value\" a line (loop = true,\n"
     "    \tpanel = URL, ...); # starts a comment line\n"
@@ -59,6 +66,7 @@ constexpr BoolSwitch boolSwitches[] = {
     {"gentle", &CommandLine::gentle},
     {"no-window", &CommandLine::noWindow},
     {"silent", &CommandLine::silent},
+    {"together", &CommandLine::together},
 };
 
 const BoolSwitch* findSwitch(const std::string& name) {
@@ -99,12 +107,22 @@ bool parseFps(const std::string& text, std::uint32_t& value) {
   return true;
 }
 
-bool isValueSwitch(const std::string& name) { return name == "fps" || name == "panel" || name == "config"; }
+bool isValueSwitch(const std::string& name) {
+  return name == "fps" || name == "panel" || name == "start-at" || name == "config";
+}
 
 // Stores a switch that takes a value; returns an error text.
 std::string setValue(const std::string& name, const std::string& value, CommandLine& result) {
   if (name == "panel") {
     result.panels.push_back(value);
+    return {};
+  }
+  if (name == "start-at") {
+    result.startAt = parseWallTime(value);
+    if (!result.startAt)
+      return "invalid value \"" + value +
+             "\" for switch -start-at: expected a time from 1970 to 2199 as 2026-12-24T18:00:00Z (ISO 8601, Z or "
+             "+hh:mm) or Unix seconds";
     return {};
   }
   if (!parseFps(value, result.fps)) return "invalid value \"" + value + "\" for switch -fps: expected 1 to 1000";
@@ -134,7 +152,7 @@ std::string applySetting(const std::string& line, CommandLine& result) {
   if (eq == std::string::npos) return "expected name = value";
   const std::string name = trimmed(line.substr(0, eq));
   const std::string value = trimmed(line.substr(eq + 1));
-  if (name == "fps" || name == "panel") return setValue(name, value, result);
+  if (name == "fps" || name == "panel" || name == "start-at") return setValue(name, value, result);
   const BoolSwitch* boolSwitch = findSwitch(name);
   if (!boolSwitch) return "unknown setting \"" + name + "\"";
   return setBool(*boolSwitch, true, value, result);
@@ -202,5 +220,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& er
     const std::string error = setBool(*boolSwitch, hasValue, value, result);
     if (!error.empty()) return failWith(err, error);
   }
+  if (result.startAt) result.together = true;
   return result;
 }

@@ -1,12 +1,15 @@
 // glowtessera: the command line: the switches `fullscreen`, `loop`,
-// `gentle`, `no-window`, `silent`, `fps`, `panel`, and `config`, a file of
-// the same settings.
+// `gentle`, `no-window`, `silent`, `together`, `fps`, `panel`, `start-at`,
+// and `config`, a file of the same settings.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "playback/wall_clock.h"
 
 struct CommandLine {
   bool fullscreen = false;
@@ -14,6 +17,8 @@ struct CommandLine {
   bool gentle = false;  // every flash tamed
   bool noWindow = false;
   bool silent = false;  // no audio device: the music's clock runs without sound
+  bool together = false;  // the show on the wall clock, in step with every other player
+  std::optional<WallNanos> startAt;  // a one-off show's start (implies together)
   std::uint32_t fps = 60;             // frame rate without a window
   std::vector<std::string> panels;    // --panel URLs, read by the front end
   bool version = false;  // the program must print its version, then end with status 0
@@ -23,7 +28,7 @@ struct CommandLine {
 
 // Parses the arguments after the program name with the usual switch rules:
 // -loop or --loop, optionally =true / =false (so -fullscreen and -no-window);
-// -fps N, -panel URL and -config FILE take their value after "=" or as the
+// -fps N, -panel URL, -start-at TIME and -config FILE take their value after "=" or as the
 // next argument, and -panel may be repeated; -h, -help and --help print the
 // usage; -version and --version set version, for the caller to print;
 // parsing stops at the first non-switch argument or after "--". Help and

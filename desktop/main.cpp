@@ -1,18 +1,23 @@
 // glowtessera: the program: SDL window, audio device and events around the core.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <thread>
 
+#include "desktop/audio_os.h"
 #include "desktop/cmdline.h"
 #include "desktop/console.h"
 #include "timeline/demo.h"
+#include "timeline/display.h"
 #include "desktop/sdl_frontend.h"
 #include "desktop/service_notify.h"
 #include "desktop/soundtrack_decode.h"
 #include "panel/sender.h"
+#include "playback/together.h"
 
 namespace {
 
@@ -83,6 +88,58 @@ void pollEvents() {
   }
 }
 
+class SystemClocks : public WallClockSource {
+ public:
+  WallNanos wall() override { return sinceEpoch(std::chrono::system_clock::now()); }
+  std::int64_t monotonicNanos() override { return sinceEpoch(std::chrono::steady_clock::now()); }
+
+ private:
+  template <typename TimePoint>
+  static std::int64_t sinceEpoch(TimePoint at) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+  }
+};
+
+// Sleeps on the monotonic clock for as long as the wall clock has to go, so
+// that a step of the wall clock meanwhile cannot stretch the wait.
+void sleepUntilWall(WallClockSource& clocks, WallNanos instant) {
+  const WallNanos left = instant - clocks.wall();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+}
+
+// The wall clock's reading at a moment of the monotonic clock.
+WallNanos wallAt(AudioClock::Clock::time_point at) {
+  static SystemClocks clocks;
+  return clocks.wall() + std::chrono::duration_cast<std::chrono::nanoseconds>(at - AudioClock::Clock::now()).count();
+}
+
+// The show by the wall clock: without a window each frame at its instant, in
+// a window once a refresh where the wall clock stands.
+[[noreturn]] void playTogether(const CommandLine& commandLine, FrontEnd& frontEnd, bool window) {
+  static SystemClocks clocks;
+  static TogetherShow show(TogetherSettings{commandLine.startAt, commandLine.loop, actualFPS}, frontEnd, clocks,
+                           std::cerr);
+  if (!commandLine.silent) keepHeardOn([](AudioClock::Clock::time_point at) { return show.musicAt(wallAt(at)); });
+  startAudio();
+  std::fprintf(stderr, "Playing demo...\n");
+  notifyServiceReady();
+  if (!window) raiseThisThreadPriority();  // each frame's instant is kept to well under a millisecond
+  for (;;) {
+    pollEvents();
+    followAudioClock();
+    if (window) {
+      show.showNow();
+      feedServiceWatchdog();
+      paceFrame();
+      continue;
+    }
+    const ShowFrame next = show.nextFrame();
+    sleepUntilWall(clocks, show.instantOf(next));
+    show.showFrame(next);
+    feedServiceWatchdog();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +163,7 @@ int main(int argc, char** argv) {
   else
     initWithoutDisplay(commandLine.fps, silent);
   initAudio(silent);
+  if (commandLine.together) playTogether(commandLine, frontEnd, window);
   startTimeline();
   startAudio();
   std::fprintf(stderr, "Playing demo...\n");

@@ -3,6 +3,8 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "playback/audio.h"
 #include "playback/audio_clock.h"
@@ -42,10 +44,20 @@ void playOnDeviceThread(void* userdata, Uint8* stream, int length) {
   OnAudioPlayback(userdata, stream, length);
 }
 
+// SDL's audio starts here when it could not start with the rest of SDL (no
+// driver that works, yet); never on a sound server without a sink, which
+// would crash it.
+bool sdlAudioStarted() {
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+  return !soundServerHasNoSink() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 // The default output device, in the soundtrack's own format.
 class SdlAudioDevice : public AudioDevice {
  public:
   bool open() override {
+    if (!sdlAudioStarted()) return false;
+    quietAudioDriverErrors();  // a device that does not open is told in one line, with SDL's reason
     adev = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
     return adev != 0;
   }
@@ -62,6 +74,14 @@ AudioDevice* device = &sdlDevice;
 bool serverStream = false;
 std::unique_ptr<AudioClock> audioClock;
 bool silentPlayer = false;
+bool withoutDevice = false;  // none opened at start
+std::string noDeviceReason;
+
+// Why the device did not open, for the one line that says so.
+std::string openFailure() {
+  if (!serverStream) return SDL_GetError();
+  return soundServerHasNoSink() ? "the sound server has no sink" : "the sound server refused the stream";
+}
 
 }  // namespace
 
@@ -80,16 +100,25 @@ void initAudio(bool silent) {
   audioClock = std::make_unique<AudioClock>(*device, std::cerr);
   if (silent) return;
   setSoundServerLatency(serverLatencyMs);
-  if (!device->open()) failWithSdlError();
   if (serverStream) audioClock->setLatency(heardLatencyFrames());  // its own figure follows
+  withoutDevice = !device->open();  // then played without sound from the start, and tried again
+  if (!withoutDevice) return;
+  noDeviceReason = openFailure();
+  // The silent clock moves playback through the whole soundtrack's length,
+  // which is known once it is decoded: the frame loop would stall on it.
+  awaitSoundtrackEnd();
 }
 
 void startAudio() {
   if (silentPlayer)
     audioClock->startSilent(AudioClock::Clock::now());
+  else if (withoutDevice)
+    audioClock->startWithoutDevice(AudioClock::Clock::now(), noDeviceReason);
   else
     audioClock->start();
 }
+
+void keepHeardOn(AudioClock::HeardTarget target) { audioClock->setHeardTarget(std::move(target)); }
 
 std::uint32_t seekTo(std::uint32_t samples) {
   audioClock->seek(samples, AudioClock::Clock::now());

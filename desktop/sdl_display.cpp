@@ -60,16 +60,15 @@ void failWithSdlError() {
 
 namespace {
 
-// SDL with these subsystems, less audio for a silent player. A sound server
-// without a sink ends start-up as a missing device does, before SDL's audio
-// would crash on it.
+// SDL with these subsystems, less audio for a silent player. Audio that
+// cannot start (no driver works) leaves the rest to start without it, and so
+// does a sound server without a sink, on which SDL's audio would crash: the
+// player plays without sound and tries a device again later.
 void startSdl(Uint32 subsystems, bool silent) {
-  if (silent) subsystems &= ~static_cast<Uint32>(SDL_INIT_AUDIO);
-  if ((subsystems & SDL_INIT_AUDIO) != 0 && soundServerHasNoSink()) {
-    SDL_SetError("No audio output device: the sound server has no sink");
-    failWithSdlError();
-  }
-  if (SDL_Init(subsystems) != 0) failWithSdlError();
+  const Uint32 withoutAudio = subsystems & ~static_cast<Uint32>(SDL_INIT_AUDIO);
+  if (silent || soundServerHasNoSink()) subsystems = withoutAudio;
+  if (SDL_Init(subsystems) == 0) return;
+  if (subsystems == withoutAudio || SDL_Init(withoutAudio) != 0) failWithSdlError();
 }
 
 // The renderer, with vsync where it can; SDL may make the window anew for it.

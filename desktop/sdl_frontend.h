@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pixel/utils.h"
+#include "playback/audio_clock.h"
 
 // SDL with every subsystem (all but audio for a silent player), the window
 // (in full screen when asked), the renderer and actualFPS.
@@ -22,10 +23,15 @@ void render(Frame buffer);
 void paceFrame();
 
 // Once a margin of the soundtrack is decoded (startSoundtrackDecode), opens
-// the audio device, still paused. A silent player (measureSoundtrack) opens
-// none: its music runs on the monotonic clock from startAudio on.
+// the audio device, still paused; when none opens, the music runs without
+// sound from startAudio on, as after a lost device, and a device is tried
+// every second. A silent player (measureSoundtrack) opens none: its music
+// runs on the monotonic clock from startAudio on.
 void initAudio(bool silent);
 void startAudio();
+// After initAudio: what a device plays is kept heard at the target
+// (AudioClock::setHeardTarget); without it the music plays as it is.
+void keepHeardOn(AudioClock::HeardTarget target);
 // Pauses the device, moves playback, resumes; returns where playback landed.
 std::uint32_t seekTo(std::uint32_t samples);
 // An output device went away: if it was ours, reopen one or go on silently.

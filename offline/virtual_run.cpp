@@ -55,8 +55,7 @@ std::uint64_t runCapture(const CaptureSettings& settings, FrameSink& sink, const
   actualFPS = settings.fps;
   loopMode = settings.loops > 1;
   gentleMode = settings.gentle;
-  samplePos.store(0, std::memory_order_relaxed);
-  startTimeline();
+  startFreshPass();
   try {
     for (;;) {
       samplePos.store(frontEnd.clock().position(), std::memory_order_relaxed);

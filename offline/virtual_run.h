@@ -60,7 +60,7 @@ struct PassReport {
 
 using PassObserver = std::function<void(const PassReport&)>;
 
-// Runs the script from key 0 until its last end and hands every frame
+// Runs the script from a fresh start (startFreshPass), from key 0 until its last end and hands every frame
 // inside the bar range to sink; observer sees every pass and may throw to
 // stop the run. Returns the number of frames emitted.
 std::uint64_t runCapture(const CaptureSettings& settings, FrameSink& sink, const PassObserver& observer = {});

@@ -37,3 +37,13 @@ void flashOnBeat(bool onBeat, std::uint32_t color, Frame& buffer) {
 void fadeWhite(Frame& buffer) { fadeAndMove(0xFFFFFF, buffer, fadewhite_intensity, fadewhite_delta); }
 
 void fadeBlack(Frame& buffer) { fadeAndMove(0x000000, buffer, fadeblack_intensity, fadeblack_delta); }
+
+void resetPostprocessState() {
+  flash_intensity = 0;
+  flash_maxint = 0;
+  flash_fadeframes = 8;
+  fadewhite_intensity = 0;
+  fadewhite_delta = 0;
+  fadeblack_intensity = 0;
+  fadeblack_delta = 0;
+}

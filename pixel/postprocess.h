@@ -29,3 +29,6 @@ void fadeBlack(Frame& buffer);
 // and a blend of every word toward target by level.
 std::uint32_t flashWeight(float intensity);
 void fadeToward(std::uint32_t target, float level, Frame& buffer);
+
+// The levels and deltas as a fresh start finds them (a together pass).
+void resetPostprocessState();

@@ -2,6 +2,8 @@
 #include "playback/audio.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -31,12 +33,6 @@ std::int64_t bytesPerFrame = 4;
 std::atomic<std::uint32_t> handOverSequence{0};
 std::atomic<std::uint64_t> handOverFrames{0};
 std::atomic<std::int64_t> handOverTicks{0};
-
-// The soundtrack's length in sample frames, once it is known to be complete.
-std::uint64_t soundtrackFrames() {
-  if (!pcm.complete.load(std::memory_order_acquire)) return 0;
-  return pcm.ready.load(std::memory_order_acquire) / static_cast<std::uint64_t>(bytesPerFrame);
-}
 
 // A count of frames across the soundtrack's end, as whole runs through it and
 // where in it; all one run while its length is not known yet.
@@ -72,6 +68,110 @@ void publish(std::size_t ready, bool complete) {
     pcm.complete.store(complete, std::memory_order_release);
   }
   pcm.progress.notify_all();
+}
+
+// What the callback may play: how much is decoded, and whether that is all.
+struct Music {
+  bool complete;
+  std::int64_t ready;
+};
+
+// At the end of a soundtrack known to be complete, playback goes on from its
+// start; it may have waited there for the decoder to say so.
+void wrapAtTheEnd(const Music& music) {
+  if (!music.complete || offset != music.ready) return;
+  offset = 0;
+  ++wraps;
+}
+
+// Copies the next `bytes` of music to `out`, in pieces up to the end and then
+// from the start; returns how many it had (fewer only past what is decoded).
+std::int64_t play(std::uint8_t* out, std::int64_t bytes, const Music& music) {
+  wrapAtTheEnd(music);
+  std::int64_t done = 0;
+  while (done < bytes && offset < music.ready) {
+    const std::int64_t piece = std::min<std::int64_t>(bytes - done, music.ready - offset);
+    std::memcpy(out + done, pcm.bytes.get() + offset, static_cast<std::size_t>(piece));
+    done += piece;
+    offset += piece;
+    wrapAtTheEnd(music);
+  }
+  return done;
+}
+
+// The drift correction asked for, and what of it is owed to the blocks to
+// come, in millionths of a sample frame (written by the callback only).
+std::atomic<std::int32_t> correctionPpm{0};
+std::int64_t correctionOwed = 0;
+constexpr std::int64_t million = 1000000;
+
+// How many sample frames a block of `frames` repeats (positive) or drops: at
+// most one in two of them, so that each has a stretch of its own.
+std::int64_t correctionsIn(std::int64_t frames) {
+  const std::int64_t ppm = correctionPpm.load(std::memory_order_relaxed);
+  if (ppm == 0 || (correctionOwed < 0) != (ppm < 0)) correctionOwed = 0;
+  correctionOwed += frames * ppm;
+  const std::int64_t count = std::clamp(correctionOwed / million, -frames / 2, frames / 2);
+  correctionOwed -= count * million;
+  return count;
+}
+
+// A 16-bit sample of the soundtrack.
+int sampleAt(std::int64_t byte) {
+  std::int16_t sample;
+  std::memcpy(&sample, pcm.bytes.get() + byte, sizeof sample);
+  return sample;
+}
+
+// Of the next `frames` sample frames (short of the soundtrack's end), the one
+// after which the music changes least, counted from where playback stands:
+// a frame repeated or dropped there is the smallest step.
+std::int64_t quietestFrame(std::int64_t frames, const Music& music) {
+  const std::int64_t pairs = std::min(frames, (music.ready - offset) / bytesPerFrame - 1);
+  std::int64_t quietest = 0;
+  int least = INT32_MAX;
+  for (std::int64_t frame = 0; frame < pairs; ++frame) {
+    const std::int64_t at = offset + frame * bytesPerFrame;
+    int change = 0;
+    for (std::int64_t byte = 0; byte < bytesPerFrame; byte += 2)
+      change += std::abs(sampleAt(at + bytesPerFrame + byte) - sampleAt(at + byte));
+    if (change < least) {
+      least = change;
+      quietest = frame;
+    }
+  }
+  return quietest;
+}
+
+// How far ahead a quiet place is looked for: a stretch of tones down to about
+// 200 Hz, near the start of each stretch so that the corrections stay spread.
+constexpr std::int64_t quietSearch = 128;
+
+// A block of `frames` with `corrections` single sample frames repeated
+// (positive) or dropped, one in each equal stretch of it, where the music is
+// quietest there; returns the bytes it filled.
+std::int64_t playCorrected(std::uint8_t* out, std::int64_t frames, std::int64_t corrections, const Music& music) {
+  const std::int64_t count = std::abs(corrections);
+  std::int64_t done = 0;  // bytes
+  const auto playOn = [&](std::int64_t bytes) {
+    const std::int64_t played = play(out + done, bytes, music);
+    done += played;
+    return played == bytes;
+  };
+  for (std::int64_t stretch = 0; stretch < count; ++stretch) {
+    const std::int64_t start = stretch * frames / count * bytesPerFrame;
+    const std::int64_t room = (stretch + 1) * frames / count - start / bytesPerFrame - 1;  // one left for a repeat
+    if (!playOn(start - done)) return done;
+    if (!playOn((quietestFrame(std::min(room, quietSearch), music) + 1) * bytesPerFrame)) return done;
+    if (corrections > 0) {
+      std::memcpy(out + done, out + done - bytesPerFrame, static_cast<std::size_t>(bytesPerFrame));
+      done += bytesPerFrame;
+    } else {
+      wrapAtTheEnd(music);
+      if (offset < music.ready) offset += bytesPerFrame;
+    }
+  }
+  return done + play(out + done, frames * bytesPerFrame - done, music);
 }
 
 }  // namespace
@@ -128,26 +228,20 @@ void setPlaybackFormat(int bitsPerSample, int channels) { bytesPerFrame = bitsPe
 
 void OnAudioPlayback(void*, std::uint8_t* stream, int length) {
   const bool complete = pcm.complete.load(std::memory_order_acquire);  // first: then `ready` is final
-  const std::int64_t ready = static_cast<std::int64_t>(pcm.ready.load(std::memory_order_acquire));
-  // At the end of a soundtrack known to be complete, playback goes on from its
-  // start; it may have waited there for the decoder to say so.
-  const auto wrapAtTheEnd = [complete, ready] {
-    if (!complete || offset != ready) return;
-    offset = 0;
-    ++wraps;
-  };
-  wrapAtTheEnd();
-  std::int64_t done = 0;
-  while (done < length && offset < ready) {  // pieces up to the end, then from the start
-    const std::int64_t piece = std::min<std::int64_t>(length - done, ready - offset);
-    std::memcpy(stream + done, pcm.bytes.get() + offset, static_cast<std::size_t>(piece));
-    done += piece;
-    offset += piece;
-    wrapAtTheEnd();
-  }
+  const Music music{complete, static_cast<std::int64_t>(pcm.ready.load(std::memory_order_acquire))};
+  const std::int64_t frames = length / bytesPerFrame;
+  const std::int64_t corrections = correctionsIn(frames);
+  const std::int64_t done = corrections == 0 ? play(stream, length, music) : playCorrected(stream, frames, corrections, music);
   // Past what is decoded (never, in practice): silence, and the position holds.
   std::memset(stream + done, 0, static_cast<std::size_t>(length - done));
   recordHandOver();
+}
+
+void setPlaybackCorrection(std::int32_t ratePpm) { correctionPpm.store(ratePpm, std::memory_order_relaxed); }
+
+std::uint64_t soundtrackFrames() {
+  if (!pcm.complete.load(std::memory_order_acquire)) return 0;
+  return pcm.ready.load(std::memory_order_acquire) / static_cast<std::uint64_t>(bytesPerFrame);
 }
 
 HandOver lastHandOver() {

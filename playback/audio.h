@@ -45,6 +45,15 @@ void setPlaybackFormat(int bitsPerSample, int channels);
 // position holds.
 void OnAudioPlayback(void* userdata, std::uint8_t* stream, int length);
 
+// From the next block on, the callback repeats (positive) or drops (negative)
+// single sample frames at this rate per million it hands over, spread evenly,
+// each where the music changes least in its stretch (DriftCorrector). 0, as
+// at the start, hands the music over as it is. Safe to call from any thread.
+void setPlaybackCorrection(std::int32_t ratePpm);
+
+// The soundtrack's length in sample frames once it is all decoded; 0 before.
+std::uint64_t soundtrackFrames();
+
 // How far playback has handed the music over: sample frames counted on across
 // the soundtrack's end (so many lengths for the wraps, plus where it stands),
 // and when. Seeks and skips set it too. Safe to read from any thread.

@@ -4,24 +4,33 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "playback/audio.h"
 #include "timeline/timeline.h"
 
-namespace {
-
-// Where the music stands, as m:ss.hh, for the lines that report a loss.
-std::string musicTime() {
-  const std::uint64_t hundredths = std::uint64_t{samplePos.load(std::memory_order_relaxed)} * 100 / sampleRate;
+std::string musicTime(std::uint32_t samples) {
+  const std::uint64_t hundredths = std::uint64_t{samples} * 100 / sampleRate;
   char text[32];
   std::snprintf(text, sizeof text, "%u:%02u.%02u", static_cast<unsigned>(hundredths / 6000),
                 static_cast<unsigned>(hundredths / 100 % 60), static_cast<unsigned>(hundredths % 100));
   return text;
 }
 
+namespace {
+
+// Where the music stands, for the lines that report a loss.
+std::string musicTime() { return ::musicTime(samplePos.load(std::memory_order_relaxed)); }
+
 }  // namespace
 
 AudioClock::AudioClock(AudioDevice& device, std::ostream& log) : device_(device), log_(log) {}
+
+void AudioClock::setHeardTarget(HeardTarget target) {
+  target_ = std::move(target);
+  corrector_ = DriftCorrector();
+  setPlaybackCorrection(0);
+}
 
 void AudioClock::start() {
   restartHeard();
@@ -32,6 +41,13 @@ void AudioClock::startSilent(Clock::time_point now) {
   silent_ = true;
   nextAttempt_ = Clock::time_point::max();
   restartSilentClock(now);
+  publishPosition(lastHandOver().frames);
+}
+
+void AudioClock::startWithoutDevice(Clock::time_point now, const std::string& why) {
+  log_ << "No audio output device (" << why << "): playing without sound, trying again every second" << std::endl;
+  hadDevice_ = false;
+  goSilent(now);
   publishPosition(lastHandOver().frames);
 }
 
@@ -60,14 +76,14 @@ void AudioClock::deviceLost(Clock::time_point now) {
   }
   log_ << "Audio device lost at " << musicTime() << ": going on without sound, trying again every second"
        << std::endl;
-  silent_ = true;
-  restartSilentClock(now);
-  nextAttempt_ = now + retryInterval;
+  goSilent(now);
 }
 
 void AudioClock::update(Clock::time_point now) {
   if (!silent_) {
-    publishPosition(heardAt(now));
+    const std::uint64_t heard = heardAt(now);
+    publishPosition(heard);
+    if (target_) keepOnTarget(heard, now);
     return;
   }
   followSilentClock(now);
@@ -75,7 +91,9 @@ void AudioClock::update(Clock::time_point now) {
   nextAttempt_ = now + retryInterval;
   if (!reopen()) return;
   silent_ = false;
-  log_ << "Audio device back at " << musicTime() << ": the music goes on" << std::endl;
+  log_ << "Audio device " << (hadDevice_ ? "back" : "found") << " at " << musicTime() << ": the music goes on"
+       << std::endl;
+  hadDevice_ = true;
 }
 
 std::uint64_t AudioClock::heardAt(Clock::time_point now) {
@@ -91,11 +109,32 @@ void AudioClock::restartHeard() {
   publishPosition(handed);
 }
 
+// Until the whole soundtrack is decoded (well under a second) its length, and
+// so where the target falls in it, is not known.
+void AudioClock::keepOnTarget(std::uint64_t heard, Clock::time_point now) {
+  const std::uint64_t length = soundtrackFrames();
+  if (length == 0) return;
+  const std::uint64_t target = target_(now);
+  const std::uint64_t held = lastHandOver().frames - heard;  // heard only after what the server holds
+  const std::uint64_t elapsed = lastCorrected_ == Clock::time_point{} ? 0 : framesIn(now - lastCorrected_);
+  lastCorrected_ = now;
+  const DriftCorrector::Step step = corrector_.next(heardError(heard, target, length), elapsed, held);
+  setPlaybackCorrection(step.ratePpm);
+  if (step.seek) seek(static_cast<std::uint32_t>((target + held) % length), now);
+}
+
 bool AudioClock::reopen() {
   if (!device_.open()) return false;
   restartHeard();
   device_.pause(false);  // plays on from wherever playback stands
   return true;
+}
+
+// Without sound from now on, a device tried again in a second.
+void AudioClock::goSilent(Clock::time_point now) {
+  silent_ = true;
+  restartSilentClock(now);
+  nextAttempt_ = now + retryInterval;
 }
 
 void AudioClock::restartSilentClock(Clock::time_point now) {

@@ -16,7 +16,7 @@ namespace {
 // ---- State -------------------------------------------------------------------
 
 std::array<Flare, 64> fl{};
-float fcount = 0;  // flicker phase, never reset
+float fcount = 0;  // flicker phase, which no set-up resets
 float tausta_alpha = 0;
 float tausta_alpha_delta = 0;
 Picture n_img;
@@ -120,4 +120,13 @@ void intro_name(Frame& buffer) {
 void intro_render_name(std::int64_t frame, Frame& buffer) {
   intro_frame(frame, buffer);
   intro_name(buffer);
+}
+
+void resetIntroState() {
+  fl = {};
+  fcount = 0;
+  tausta_alpha = 0;
+  tausta_alpha_delta = 0;
+  n_img = Picture();
+  n_xofs = 0;
 }

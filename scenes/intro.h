@@ -27,3 +27,6 @@ void showName(Picture picture);
 
 // The 64-flare train; the first plane flight lays it out too.
 std::array<Flare, 64>& flareTrain();
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetIntroState();

@@ -92,3 +92,11 @@ void alpakka_render(std::int64_t frame, Frame& buffer) {
   }
   alpakka_anim = clampf(alpakka_anim + alpakka_delta);
 }
+
+void resetKuvaState() {
+  img = Picture();
+  skrolli_xofs = 0;
+  alpakka = Picture();
+  alpakka_anim = 0;
+  alpakka_delta = 0;
+}

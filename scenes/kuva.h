@@ -21,3 +21,6 @@ const Picture& loadScrollerPicture(const assets::Embedded& file);
 void startScroller(Picture picture);
 // Starts sliding picture in as the alpaca (what wtf_alpakka does).
 void startAlpakka(Picture picture);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetKuvaState();

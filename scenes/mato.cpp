@@ -68,3 +68,8 @@ void matorender(std::int64_t frame, Frame& buffer) {
     }
   }
 }
+
+void resetMatoState() {
+  matoframe = 0;
+  mato_alpha = 0;
+}

@@ -11,3 +11,6 @@ void matorender(std::int64_t frame, Frame& buffer);
 
 // Lowers the worm's strength over the background by step, not below 0.
 void fadeMatoAlpha(float step);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetMatoState();

@@ -101,3 +101,14 @@ void makenoise(std::int64_t, Frame& buffer) {
   ny += dny;
   ns += dns;
 }
+
+void resetNoiseState() {
+  nc1 = 0;
+  nc2 = 0;
+  ns = 0;
+  nx = 0;
+  ny = 0;
+  dns = 0;
+  dnx = 0;
+  dny = 0;
+}

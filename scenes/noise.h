@@ -27,3 +27,6 @@ void fadeInDarkNoise(float driftX);
 void setNoiseScale(float scale);
 // Added to the offset and the scale after every drawn frame.
 void setNoiseDrift(float x, float y, float scale);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetNoiseState();

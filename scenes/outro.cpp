@@ -48,3 +48,10 @@ void end_logo_overlay(std::int64_t frame, Frame& buffer) {
   blendAdditive_fade(buffer, logobuffer, truncToUint32(255.0f * logofade));
   logofade = clampf(logofade + logofade_delta);
 }
+
+void resetOutroState() {
+  outro_img = Picture();
+  logobuffer = {};
+  logofade = 0;
+  logofade_delta = 0;
+}

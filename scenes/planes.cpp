@@ -115,3 +115,9 @@ void planes_render(std::int64_t, Frame& buffer) {
   camera.camrot.z = 0.2f * sinNarrow(camera.camphase);
   advanceFlight();
 }
+
+void resetPlanesState() {
+  planealt = 12;
+  planealt_delta = 0;
+  nearFlares = {};
+}

@@ -26,3 +26,6 @@ Tmap planes2Hit(const Vec4& orig, const Vec4& dir);
 Tmap planesHit(const Vec4& orig, const Vec4& dir);
 void planes2_calc();
 void planes_calc();
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetPlanesState();

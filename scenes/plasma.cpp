@@ -156,3 +156,10 @@ void noiseplasma(std::int64_t, Frame& buffer) {
     for (int j = 0; j < 16; ++j) buffer[i * 16 + j] = noisePixel(l, w, i, j);
   ++plasmaframe;
 }
+
+void resetPlasmaState() {
+  s1 = s2 = s3 = 0;
+  v1 = v2 = v3 = 0;
+  plasmaframe = 0;
+  lc1 = lc2 = lc3 = 0;
+}

@@ -11,3 +11,6 @@ void perlin_plasma();
 void plasma_fadeblack();
 void plasma(std::int64_t frame, Frame& buffer);
 void noiseplasma(std::int64_t frame, Frame& buffer);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetPlasmaState();

@@ -89,3 +89,9 @@ void fill_sine_layers(std::int64_t frame, Frame& buffer) {
   skrollikuva(frame, tmp);
   blendAdditive(buffer, tmp);
 }
+
+void resetSineState() {
+  waves = {};
+  sineIntro = 0;
+  sineIntroDelta = 0;
+}

@@ -29,3 +29,6 @@ void draw_sinewave(const Sinewave& w, std::uint32_t color, Frame& buffer);
 
 // The four layers as the last frame left them.
 const std::array<Sinewave, 4>& sineWaves();
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetSineState();

@@ -80,3 +80,10 @@ void sphere_render(std::int64_t, Frame& buffer) {
   blendAdditive_fade(buffer, buf2, weight);
   advanceCameras();
 }
+
+void resetSphereState() {
+  cam2 = {};
+  cam2_delta = {};
+  cam2rot = {};
+  cam2rot_delta = {};
+}

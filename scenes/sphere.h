@@ -14,3 +14,6 @@ extern Vec3 cam2rot_delta;
 Tmap sphereHit(const Vec4& orig, const Vec4& dir);
 // Fills tmap for a camera at campos with view-plane distance camd.
 void sphere_calc(const Vec4& campos, float camd);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetSphereState();

@@ -151,3 +151,14 @@ void terrain_sunrise_render(std::int64_t frame, Frame& buffer) {
   bfl.scale = bfl.scale / 1.0025f;
   terrain_luminosity = clampf(0.001f + terrain_luminosity);
 }
+
+void resetTerrainState() {
+  terramap = {};
+  palette = {};
+  haze = {};
+  hazeoffset = 0;
+  terrain_luminosity = 0;
+  bfl = {};
+  beams_phi = 0;
+  beams_da = 0;
+}

@@ -50,3 +50,6 @@ void paintBar(Frame& buffer, int r, int c, float ht, std::uint32_t color);
 // Paints terramap as bars, nearer rows over farther ones. The texture is
 // passed along by the caller and not read.
 void terrain_map(const Texels& tex, Frame& buffer);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetTerrainState();

@@ -122,3 +122,11 @@ void castTmap(const Vec4& orig, float viewDist, Tmap (*hit)(const Vec4& orig, co
   const RayGrid dirs = rayGrid(camera.camrot, viewDist, gridRows);
   for (std::size_t k = 0; k < tmap.size(); ++k) tmap[k] = hit(orig, dirs[k]);
 }
+
+void resetTexturemapState() {
+  camera = {};
+  texture = {};
+  stext1 = {};
+  stext2 = {};
+  tmap = {};
+}

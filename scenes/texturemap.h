@@ -142,3 +142,6 @@ void planes_fov_out();
 void planes_fadeout();
 void planes2_render(std::int64_t frame, Frame& buffer);
 void planes_render(std::int64_t frame, Frame& buffer);
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetTexturemapState();

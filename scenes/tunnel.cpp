@@ -91,3 +91,8 @@ void tunnel2_render(std::int64_t, Frame& buffer) {
   camera.camrot.y = 0.07f * sinNarrow(camera.camphase);
   camera.camphase = camera.camphase + 0.016f;
 }
+
+void resetTunnelState() {
+  camflip = 0;
+  camflip_delta = 0;
+}

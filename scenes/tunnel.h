@@ -16,3 +16,6 @@ Tmap tunnelHit(const Vec4& orig, const Vec4& dir);
 Tmap tunnelHit2(const Vec4& orig, const Vec4& dir);
 void tunnel_calc();
 void tunnel_calc2();
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetTunnelState();

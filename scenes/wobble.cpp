@@ -70,3 +70,8 @@ void wobble3(std::int64_t, Frame& buffer) {
   angle = angle + 0.004f;
   wobbleframe = wobbleframe + 1;
 }
+
+void resetWobbleState() {
+  angle = 0;
+  wobbleframe = 0;
+}

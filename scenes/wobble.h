@@ -9,3 +9,6 @@
 extern float angle;
 // The scene's own frame count, which slides the field of view.
 extern std::int64_t wobbleframe;
+
+// Every variable of this file as a fresh start finds it (a together pass).
+void resetWobbleState();

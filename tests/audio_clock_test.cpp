@@ -1,5 +1,5 @@
 // A lost audio device: reopened at once, none to be had (a silent clock that
-// keeps the true pace until one appears), and lost around a seek; a player
+// keeps the true pace until one appears), none at start, and lost around a seek; a player
 // that stays silent from the start, on a soundtrack never decoded, through the
 // whole script's end and loop.
 #include <gtest/gtest.h>
@@ -119,6 +119,35 @@ TEST_F(LostDevice, WithoutADeviceTheClockKeepsTruePaceAndTheMusicComesBackInStep
   callback();
   clock.update(at(3016));
   EXPECT_EQ(samplePos.load(), lostAt + 88200 + 256);
+}
+
+// The sandboxed service: no device can be opened at start, perhaps ever. It
+// plays on the true pace, tries once a second without a word, and the music
+// starts from where the silent clock has got to once a device opens.
+TEST_F(LostDevice, NoDeviceAtStartPlaysOnSilentlyAndTriesEverySecond) {
+  playTo(256);
+  clock.startWithoutDevice(at(0), "ALSA: Couldn't open audio device");
+  EXPECT_TRUE(clock.silent());
+  EXPECT_EQ(log.str(), "No audio output device (ALSA: Couldn't open audio device): playing without sound, "
+                       "trying again every second\n");
+  for (std::int64_t ms = 20; ms <= 8000; ms += 20) clock.update(at(ms));  // 400 frames, 8 s
+  EXPECT_EQ(samplePos.load(), 256u + 8u * 44100u);
+  EXPECT_EQ(device.calls, "open open open open open open open open ");  // at 1 s, 2 s ... 8 s
+  EXPECT_EQ(logLines(), 1);
+
+  device.opens = {true};
+  clock.update(at(9000));
+  EXPECT_FALSE(clock.silent());
+  EXPECT_EQ(device.calls, "open open open open open open open open open play ");
+  EXPECT_EQ(logLines(), 2);
+  EXPECT_NE(log.str().find("Audio device found at 0:09.00: the music goes on\n"), std::string::npos) << log.str();
+  EXPECT_EQ(playbackOffset(), (256 + 9 * 44100) * 4);  // the device starts where the silent clock stood
+
+  device.opens = {false};
+  clock.deviceLost(at(12000));  // lost later: the usual lines, and "back" when it returns
+  device.opens = {true};
+  clock.update(at(13000));
+  EXPECT_NE(log.str().find("Audio device back at"), std::string::npos) << log.str();
 }
 
 TEST_F(LostDevice, LostAroundASeekGoesOnFromWhereTheSeekLanded) {

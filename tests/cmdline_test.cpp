@@ -266,3 +266,57 @@ TEST_F(SettingsFile, TheServiceSettingsAndTheirExamplesAreValid) {
 }
 
 }  // namespace
+
+TEST(CommandLine, TogetherIsASwitchAndAStartTimeImpliesIt) {
+  struct Case {
+    std::vector<const char*> args;
+    bool together;
+    std::optional<WallNanos> startAt;
+  } cases[] = {
+      {{}, false, std::nullopt},
+      {{"--together"}, true, std::nullopt},
+      {{"-together", "--together=false"}, false, std::nullopt},
+      {{"--start-at", "2026-12-24T18:00:00Z"}, true, 1798135200 * nanosPerSecond},
+      {{"-start-at=2026-12-24T19:00:00.5+01:00"}, true, 1798135200 * nanosPerSecond + 500000000},
+      {{"--start-at", "1798135200.25", "--together=false"}, true, 1798135200 * nanosPerSecond + 250000000},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> line{"glowtessera"};
+    line.insert(line.end(), c.args.begin(), c.args.end());
+    std::ostringstream err;
+    const CommandLine got = parseCommandLine(static_cast<int>(line.size()), line.data(), err);
+    EXPECT_FALSE(got.exit) << err.str();
+    EXPECT_EQ(got.together, c.together) << line.size();
+    EXPECT_EQ(got.startAt, c.startAt) << line.size();
+  }
+}
+
+// One line naming the value, then the usage, and status 2, as for -fps.
+TEST(CommandLine, ABadStartTimeNamesItsValue) {
+  const char* bad[] = {"tomorrow", "2026-12-24T18:00:00", "2026-02-30T00:00:00Z", "1969-12-31T23:59:59Z",
+                       "2200-01-01T00:00:00Z", "-5", ""};
+  for (const char* value : bad) {
+    const char* line[] = {"glowtessera", "--start-at", value};
+    std::ostringstream err;
+    const CommandLine got = parseCommandLine(3, line, err);
+    EXPECT_TRUE(got.exit) << value;
+    EXPECT_EQ(got.exitStatus, 2) << value;
+    const std::string first = err.str().substr(0, err.str().find('\n'));
+    EXPECT_EQ(first.rfind(std::string("invalid value \"") + value + "\" for switch -start-at: expected", 0), 0u)
+        << first;
+  }
+  const char* missing[] = {"glowtessera", "--start-at"};
+  std::ostringstream err;
+  EXPECT_EQ(parseCommandLine(2, missing, err).exitStatus, 2);
+  EXPECT_EQ(err.str().rfind("switch needs an argument: -start-at", 0), 0u) << err.str();
+}
+
+TEST_F(SettingsFile, ReadsTogetherAndAStartTime) {
+  const CommandLine got = parse("together = true\nstart-at = 2026-12-24T18:00:00Z\n");
+  EXPECT_FALSE(got.exit) << err.str();
+  EXPECT_TRUE(got.together);
+  EXPECT_EQ(got.startAt, 1798135200 * nanosPerSecond);
+  parse("start-at = 2026-12-24\n");
+  EXPECT_EQ(err.str().rfind("glowtessera: " + path + ":1: invalid value \"2026-12-24\" for switch -start-at", 0), 0u)
+      << err.str();
+}

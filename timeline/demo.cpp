@@ -7,11 +7,13 @@
 #include "pixel/postprocess.h"
 #include "timeline/clock.h"
 #include "timeline/display.h"
+#include "timeline/fresh_start.h"
 
 std::atomic<std::uint32_t> samplePos{0};
 std::atomic<std::uint32_t> playbackWraps{0};
 bool loopMode = false;
 bool gentleMode = false;
+bool togetherMode = false;
 
 namespace {
 
@@ -21,6 +23,7 @@ std::int64_t timelinePos = 0;
 TimelineKey frameKey;
 TimelineKey lastKey;
 bool trigLoop = false;
+bool scriptOver = false;  // a together pass past its last key
 Frame pixelData{};  // never cleared: each effect finds the previous frame
 Frame gentleFrame{};  // in gentle mode, what the display gets instead
 std::int64_t lastFrameNumber = 0;
@@ -39,7 +42,7 @@ void forgetWraps() {
 
 // Moves to the next key once the position has passed its start.
 void switchKey() {
-  if (playbackWraps.load(std::memory_order_relaxed) != wrapsSeen) pastTheEnd = true;
+  if (!togetherMode && playbackWraps.load(std::memory_order_relaxed) != wrapsSeen) pastTheEnd = true;
   const TimelineKey& next = timeline()[static_cast<std::size_t>(timelinePos) + 1];
   if (!pastTheEnd && !(sampleNum(next) < samplePos.load(std::memory_order_relaxed))) return;
   ++timelinePos;
@@ -74,6 +77,25 @@ void postProcess() {
   fadeBlack(pixelData);
 }
 
+const Frame& shownFrame() { return gentleMode ? gentleFrame : pixelData; }
+
+// Past a together pass's last key the picture holds the last frame shown.
+void stepFrame(bool shown) {
+  if (scriptOver) {
+    if (shown) frontEnd->render(shownFrame());
+    return;
+  }
+  switchKey();
+  if (scriptOver) return stepFrame(shown);
+  const std::uint32_t position = samplePos.load(std::memory_order_relaxed);
+  frameKey = musPos(position);
+  lastFrameNumber = frameNumber(position);
+  timeline()[static_cast<std::size_t>(timelinePos)].effect(lastFrameNumber, pixelData);
+  postProcess();
+  if (shown) frontEnd->render(shownFrame());
+  lastKey = frameKey;
+}
+
 // Seeks playback and makes the position the one actually sought.
 void seekAndSync(std::uint32_t target) {
   samplePos.store(frontEnd->seekTo(target), std::memory_order_relaxed);
@@ -94,16 +116,21 @@ void startTimeline() {
   lastKey = frameKey;
 }
 
-void runFrame() {
-  switchKey();
-  const std::uint32_t position = samplePos.load(std::memory_order_relaxed);
-  frameKey = musPos(position);
-  lastFrameNumber = frameNumber(position);
-  timeline()[static_cast<std::size_t>(timelinePos)].effect(lastFrameNumber, pixelData);
-  postProcess();
-  frontEnd->render(gentleMode ? gentleFrame : pixelData);
-  lastKey = frameKey;
+void startFreshPass() {
+  resetSceneState();
+  pixelData = {};
+  gentleFrame = {};
+  lastFrameNumber = 0;
+  trigLoop = false;
+  scriptOver = false;
+  frameKey = {};
+  samplePos.store(0, std::memory_order_relaxed);
+  startTimeline();
 }
+
+void runFrame() { stepFrame(true); }
+
+void runFrameUnseen() { stepFrame(false); }
 
 bool beatSync() { return frameKey.step == 0 && lastKey.step == 3; }
 
@@ -117,7 +144,9 @@ void jumpTo(std::int64_t key) {
 }
 
 void end_demo() {
-  if (loopMode)
+  if (togetherMode)
+    scriptOver = true;
+  else if (loopMode)
     trigLoop = true;
   else
     exit_demo();

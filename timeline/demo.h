@@ -35,11 +35,22 @@ extern bool loopMode;
 // Every shown frame is post-processed the gentle way (pixel/gentle.h); the
 // script itself runs on unchanged.
 extern bool gentleMode;
+// A together pass (playback/wall_clock.h): the end of the script ends neither
+// the run nor the pass, whose last frames, up to the soundtrack's end, hold
+// the last one shown (black: the outro has faded out); the front end starts
+// each pass and follows the music's wraps itself.
+extern bool togetherMode;
 
 // Start-up steps after the audio is ready: key 0's set-up, the first positions.
 void startTimeline();
 // One displayed frame: key switch, position, effect, post-processing, render.
 void runFrame();
+// The same frame, all but the render: a together player catching up.
+void runFrameUnseen();
+// Every scene, the frame buffer and the script back to a fresh start, the
+// position at 0, then startTimeline(): a together pass, or a run on the
+// virtual clock that must not find what an earlier one left.
+void startFreshPass();
 
 bool beatSync();
 void jumpTo(std::int64_t key);

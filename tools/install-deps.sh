@@ -16,7 +16,7 @@ arm64_packages="cmake pkg-config file crossbuild-essential-arm64 qemu-user-stati
   libgtest-dev:arm64"
 web_packages="$build_packages emscripten nodejs python3"
 windows_packages="$build_packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev meson ninja-build wine wine64 xvfb xauth xdotool imagemagick"
-test_packages="$build_packages emscripten nodejs npm python3 chromium libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool jwm imagemagick ffmpeg clang libclang-rt-14-dev time ola iproute2 curl pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon sox graphviz systemd man-db"
+test_packages="$build_packages emscripten nodejs npm python3 chromium libgtest-dev libstk-dev libmp3lame-dev libebur128-dev xvfb xauth xdotool jwm imagemagick ffmpeg clang libclang-rt-14-dev time ola iproute2 curl pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon faketime sox graphviz systemd man-db"
 
 case "${1:-build}" in
   build) wanted=$build_packages ;;

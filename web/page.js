@@ -3,6 +3,8 @@
 // allow sound only after one), then runs one core frame per animation frame at
 // the position the soundtrack's player reports, as the program does at its
 // audio callback's. The rest of the soundtrack streams in while it plays.
+// Played together (?together, ?start=TIME), the frames and the music follow
+// the wall clock instead.
 'use strict';
 
 (() => {
@@ -11,6 +13,7 @@
   const piecesBeforeStart = 2;  // the first seconds of music, fetched before the key
   const query = new URLSearchParams(location.search);
   const loop = query.has('loop');
+  const together = query.has('together') || query.has('start');
   const gentleChoice = document.getElementById('gentle');
   gentleChoice.checked = gentleWanted();
   // A touch screen: its main pointer is a finger, so there is no key to press.
@@ -189,12 +192,23 @@
   }
 
   // Fetches and decodes the pieces in order: the first few at once, the rest
-  // once the demo plays, so the start does not wait for them.
+  // once the demo plays, so the start does not wait for them. Playing
+  // together, the piece where the show stands comes next, then those after.
+  const fetched = [];
+  let streamFrom = 0;
+
+  function nextPiece() {
+    const count = soundtrack.pieces.length;
+    for (let k = 0; k < count; ++k) if (!fetched[(streamFrom + k) % count]) return (streamFrom + k) % count;
+  }
+
   async function streamSoundtrack() {
-    for (let i = 0; i < soundtrack.pieces.length; ++i) {
-      while (i >= piecesWanted) await new Promise((resolve) => { wakeFetcher = resolve; });
+    for (let count = 0; count < soundtrack.pieces.length; ++count) {
+      while (count >= piecesWanted) await new Promise((resolve) => { wakeFetcher = resolve; });
+      const i = nextPiece();
+      fetched[i] = true;
       decoded[i] = await decodePiece(soundtrack.pieces[i]);
-      if (i === 0) firstPieceDecoded();
+      if (count === 0) firstPieceDecoded();
       if (player) sendPiece(i);
     }
     if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});
@@ -223,6 +237,9 @@
       loadSoundtrack(),
     ]);
     demo = instance;
+    if (together && !demo.ccall('gt_play_together', 'number', ['string'], [query.get('start')]))
+      throw new Error(`The start time "${query.get('start')}" in ?start= is not one: expected a time from 1970 to ` +
+        '2199 as 2026-12-24T18:00:00Z (ISO 8601, Z or +hh:mm) or Unix seconds.');
     state = 'ready';
     progress.hidden = true;
     showMessage(touchScreen ? 'Tap to start' : 'Click or press a key to start');
@@ -254,11 +271,12 @@
     player = new AudioWorkletNode(audio, 'soundtrack-player', {
       numberOfInputs: 0,
       outputChannelCount: [2],
-      processorOptions: { samples: soundtrack.samples },
+      processorOptions: { samples: soundtrack.samples, together },
     });
     player.port.onmessage = ({ data }) => {
       if (data.seeks === seeks) played = [data.position, data.wraps];
       if (data.asked) asking = false;
+      musicReport = data;
     };
     decoded.forEach((piece, i) => piece && sendPiece(i));
     player.connect(audio.destination);
@@ -267,6 +285,11 @@
   // Plays the soundtrack from a sample frame on (from the start when that is
   // at or past its end); it repeats at its end as the program's does.
   function playFrom(samples) {
+    if (together) {
+      musicAnchor = { samples, wall: frameWall };
+      streamFrom = soundtrack.pieces.findLastIndex(({ start }) => start <= samples);
+      return;
+    }
     const at = samples < soundtrack.samples ? samples : 0;
     player.port.postMessage({ seek: at });
     ++seeks;
@@ -303,6 +326,7 @@
   function frame(time) {
     if (state !== 'playing') return;
     requestAnimationFrame(frame);
+    if (together) return togetherFrame();
     if (lastFrameTime && time - lastFrameTime > stallMs) {
       asking = true;
       player.port.postMessage({ ask: true });
@@ -322,6 +346,56 @@
     } while (catchUp && running && switched);
     draw();
     if (!running) stop();
+  }
+
+  // ----- playing together -----
+
+  // Date.now() is the system's wall clock, which NTP keeps in step, but in
+  // whole milliseconds; performance.now() is smooth but runs free. The wall
+  // clock is performance.now() plus their difference, taken as the largest
+  // of the last second's readings (each falls short by the fraction of a
+  // millisecond Date.now() drops). A difference that jumps by more than
+  // 20 ms is the wall clock being stepped: it is taken at once, and the core
+  // seeks.
+  const wallStepMs = 20;
+  const wallReadings = [];
+
+  function wallAt(now) {
+    const reading = Date.now() - now;
+    if (wallReadings.length && Math.abs(reading - Math.max(...wallReadings)) > wallStepMs) wallReadings.length = 0;
+    wallReadings.push(reading);
+    if (wallReadings.length > 60) wallReadings.shift();
+    return Math.max(...wallReadings) + now;
+  }
+
+  let frameWall = 0;        // the wall clock, in ms, for this animation frame
+  let musicAnchor = null;   // the sample frame the core sought at a wall-clock instant
+  let musicReport = null;   // the player's last report
+
+  // One core frame where the wall clock stands, and the music told where it
+  // should be.
+  function togetherFrame() {
+    const now = performance.now();
+    frameWall = wallAt(now);
+    const running = demo._gt_together_frame(frameWall, now) !== 0;
+    watcher.onFrame?.({ position: demo._gt_together_position(), key: demo._gt_key(), wall: frameWall });
+    draw();
+    if (!running) return stop();
+    keepMusicOnWallClock(now);
+  }
+
+  // Tells the player which sample frame the wall clock wants heard at a
+  // context frame: the one heard as the context last said (its output
+  // timestamp), at that moment's wall-clock instant.
+  function keepMusicOnWallClock(now) {
+    const heard = audio.getOutputTimestamp();
+    if (!musicAnchor || !heard.performanceTime) return;
+    const heardWall = frameWall + (heard.performanceTime - now);
+    const position = musicAnchor.samples + Math.round(((heardWall - musicAnchor.wall) * sampleRate) / 1000);
+    const samples = soundtrack.samples;
+    player.port.postMessage({
+      follow: { position: ((position % samples) + samples) % samples, frame: Math.round(heard.contextTime * sampleRate) },
+    });
   }
 
   // The end: the sound stops, the last frame stays, full screen ends.
@@ -376,6 +450,12 @@
     },
     get audioContext() {
       return audio;
+    },
+    // Playing together, the player's seeks, its mean error (sample frames
+    // ahead of the wall clock) and the sample frames it skipped less those
+    // it repeated, as it last reported.
+    get music() {
+      return musicReport && { seeks: musicReport.seeks, drift: musicReport.drift, nudges: musicReport.nudges };
     },
     // Whether the core plays gentle mode; false until it starts.
     get gentle() {

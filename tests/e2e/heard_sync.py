@@ -2,6 +2,12 @@
 plays, measured from outside on the monotonic clock.
 
   heard_sync.py now                 the monotonic clock, in seconds
+  heard_sync.py offsets REC SOUNDTRACK.raw EPOCH FROM TO
+                                    the music REC holds against the wall clock:
+                                    every 0.1 s from FROM to TO (monotonic
+                                    seconds), "time ms" lines: how far the frame
+                                    played then is ahead of (now - EPOCH) x 44100,
+                                    taken round the soundtrack's length
   heard_sync.py frames PORT OUT     the ddp frames that arrive: "time mean" lines
                                     (arrival, mean of the frame's bytes), until
                                     none has come for 3 s (30 s for the first:
@@ -110,23 +116,25 @@ def recorded_at(reads, at):
     return (at - origin) * RATE
 
 
-def heard_clock(recording, soundtrack, started):
+def heard_clock(recording, soundtrack, started, piece_frames=RATE):
     """Pieces (from, to, shift): recorded frames from..to played soundtrack
     frames shift on from them; and the reads, to place recorded frames on the
     clock. The music started at about `started` and plays less than half a
-    second behind it."""
+    second behind it. Music whose frames are repeated or dropped now and then
+    (kept on the wall clock) is found in pieces shorter than the stretch
+    between two of them."""
     reads = [tuple(map(float, line.split())) for line in open(recording + ".times")]
     origin = min(at - count / RATE for at, count in reads)  # where to look first
     pcm = open(recording + ".raw", "rb").read()
     pieces = []
-    for first in range(0, len(pcm) // FRAME_BYTES - RATE, RATE):
-        piece = pcm[first * FRAME_BYTES:(first + RATE) * FRAME_BYTES]
+    for first in range(0, len(pcm) // FRAME_BYTES - piece_frames, piece_frames):
+        piece = pcm[first * FRAME_BYTES:(first + piece_frames) * FRAME_BYTES]
         if piece.count(0) > len(piece) // 2:
             continue  # silence is found anywhere
-        expected = int((origin + first / RATE - started - 0.2) * RATE)
+        expected = int((origin + first / RATE - started - 0.2) * RATE) % (len(soundtrack) // FRAME_BYTES)
         start = find_piece(piece, soundtrack, expected)
         if start is not None:
-            pieces.append((first, first + RATE, start - first))
+            pieces.append((first, first + piece_frames, start - first))
     return pieces, reads
 
 
@@ -168,9 +176,24 @@ def compare(frames_log, recording, soundtrack_raw, fps, started):
     print("median %.1f ms over %d beats" % (statistics.median(leads), len(leads)))
 
 
+def offsets(recording, soundtrack_raw, epoch, start, end):
+    soundtrack = open(soundtrack_raw, "rb").read()
+    length = len(soundtrack) // FRAME_BYTES
+    pieces, reads = heard_clock(recording, soundtrack, float(epoch), 800)
+    at = float(start)
+    while at < float(end):
+        heard = heard_at(pieces, reads, at)
+        if heard is not None:
+            ahead = (heard - (at - float(epoch)) * RATE) % length
+            if ahead > length / 2:
+                ahead -= length
+            print("%.3f %.3f" % (at, ahead / RATE * 1000))
+        at += 0.1
+
+
 def now():
     print("%.6f" % time.monotonic())
 
 
 if __name__ == "__main__":
-    {"frames": frames, "record": record, "compare": compare, "now": now}[sys.argv[1]](*sys.argv[2:])
+    {"frames": frames, "record": record, "compare": compare, "offsets": offsets, "now": now}[sys.argv[1]](*sys.argv[2:])

@@ -28,14 +28,15 @@ between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x > lo && x < hi
 # A daemon only this test talks to: its own runtime directory and socket, no
 # autospawn, no D-Bus, no modules but the protocol (no fallback sink appears
 # when the last one goes). Root is allowed to run it as a user daemon.
-# PULSE_FLAGS adds to its command line (a log level, say).
+# PULSE_FLAGS adds to its command line (a log level, say); PULSE_PRELOAD is a
+# library preloaded into it alone (libfaketime, for a clock running off).
 start_pulse() {
   export HOME="$work" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/pulse.sock"
   export PULSE_CLIENTCONFIG="$work/client.conf"
   mkdir -m 700 "$work/run"
   echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
   echo "load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" >"$work/default.pa"
-  pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  ${PULSE_PRELOAD:+env LD_PRELOAD=$PULSE_PRELOAD} pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
     -n ${PULSE_FLAGS:-} -F "$work/default.pa" --log-target=file:"$work/pulse.log" 2>>"$work/pulse.log" &
   pulse_pid=$!
   for _ in $(seq 100); do
@@ -71,6 +72,16 @@ start_pipewire() {
     sleep 0.1
   done
   return 1
+}
+
+# silent_runs FILE: each run of 2 ms or more of exact zeros in raw 44.1 kHz
+# stereo 16-bit PCM, as "start-second length-ms".
+silent_runs() {
+  od -An -v -td2 -w4 "$1" | awk '
+    function close_run() { if (run >= 88) printf "%.3f %.1f\n", (NR - 1 - run) / 44100, run / 44.1; run = 0 }
+    $1 == 0 && $2 == 0 { run++; next }
+    { close_run() }
+    END { close_run() }'
 }
 
 load_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2; }

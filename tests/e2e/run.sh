@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program in a real window on a virtual display: console lines in
 # order, Escape and SIGTERM each end it with "Exiting.." and status 0, bad
-# switches and missing devices fail as they should, and the window shows
-# 16 x 16 uniform squares.
+# switches and a missing display fail as they should, a missing audio device
+# is said once and the demo plays on, and the window shows 16 x 16 uniform
+# squares.
 set -u
 program=${1:?usage: run.sh path/to/glowtessera}
 source "$(dirname "$0")/lib.sh"
@@ -44,10 +45,19 @@ else
   fail "the demo did not start with -loop -gentle"
 fi
 
-# No audio device: SDL's error and status 1.
-SDL_AUDIODRIVER=nosuchdriver "$program" >"$work/out" 2>"$work/err"
-status=$?
-[ "$status" = 1 ] && [ -s "$work/err" ] && pass "no audio device" || fail "no audio device: status $status"
+# No audio device: one line with SDL's reason, then the window plays on
+# without sound until SIGTERM.
+if launch_audio_driver=nosuchdriver launch; then
+  sleep 1
+  kill -TERM "$demo_pid"
+  finish
+  [ "$demo_status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] &&
+    [ "$(cat "$work/err")" = "$(printf '%s\n%s' "No audio output device (Audio target 'nosuchdriver' not available): playing without sound, trying again every second" "Playing demo...")" ] &&
+    pass "no audio device: one line, plays on, SIGTERM ends it with status 0" ||
+    { fail "no audio device: status $demo_status; console:"; cat "$work/out" "$work/err"; }
+else
+  fail "no audio device: the demo did not play"; cat "$work/out" "$work/err"
+fi
 
 # No display at all.
 env -u DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" >"$work/out" 2>"$work/err"

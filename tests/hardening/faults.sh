@@ -5,6 +5,8 @@
 #  - a broken picture: the scene that loads it stops the program with
 #    libspng's error text and status 1, after every frame before it was shown;
 #  - a broken soundtrack: start-up stops with the "No audio" error and status 1.
+#    A broken build, not a missing device: with no music to play, later or on
+#    any device, there is nothing to play on for.
 # corrupt.png is a 64 x 16 RGB picture whose first deflate block has the
 # reserved block type, so the decoder fails inside the pixel data.
 source "$(dirname "$0")/lib.sh"

@@ -3,9 +3,10 @@
 // reduced motion; on a touch screen), playing after a key, Escape, captureRaw against the
 // native capture tool, a soundtrack that is missing or undecodable, the
 // streamed soundtrack against the whole one, catching up after a stall, and
-// a second visit without a network.
+// a second visit without a network, and playing together: beside a native
+// together player, from a start time, or with a start time that is none.
 //
-//   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL
+//   node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL NATIVE_PLAYER
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -17,9 +18,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const [siteDir, captureTool] = process.argv.slice(2).map((arg) => path.resolve(arg));
-if (!siteDir || !captureTool) {
-  console.error('usage: node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL');
+const [siteDir, captureTool, nativePlayer] = process.argv.slice(2).map((arg) => path.resolve(arg));
+if (!siteDir || !captureTool || !nativePlayer) {
+  console.error('usage: node page_test.js SITE_DIR NATIVE_CAPTURE_TOOL NATIVE_PLAYER');
   process.exit(2);
 }
 
@@ -457,4 +458,277 @@ test('a new build replaces the cache of the one before, and only that', async ()
   }, `glowtessera ${baseUrl}/next/ `, { timeout: 60000 });
   assert.deepStrictEqual(await cachesOf('site'), otherCopy, 'the other copy keeps its cache');
   await page.close();
+});
+
+// ----- playing together -----
+
+const showEpochMs = Date.UTC(2026, 0, 1);  // the fixed epoch, 2026-01-01T00:00:00Z
+const passSamples = 10584576;
+const samplesPerFrame = 735;  // at 60 fps
+const framesPerPass = Math.ceil(passSamples / samplesPerFrame);
+
+// Before the page's scripts: Date.now() runs `rate` times as fast as the
+// system's clock and steps by `step` ms `stepAfter` ms in;
+// `window.testWallAt(performanceTime)` says what it reads at a moment.
+// It is a function of performance.now(), so that the test knows it to the
+// microsecond.
+function skewWallClock({ rate, stepAfter, step }) {
+  let lead = -Infinity;  // the system's clock less performance.now(), the largest of many readings
+  for (const end = performance.now() + 20; performance.now() < end;) lead = Math.max(lead, Date.now() - performance.now());
+  const from = lead + performance.now();
+  window.testStepAt = from + stepAfter * rate + step;
+  window.testWallAt = (performanceTime) => {
+    const system = lead + performanceTime;
+    return from + (system - from) * rate + (system - from > stepAfter ? step : 0);
+  };
+  Date.now = () => Math.floor(window.testWallAt(performance.now()));
+}
+
+// A page with the address's query, instrumented (its music recorded), its
+// every together frame logged with the Date.now() of the moment it ran
+// (`window.togetherFrames`) and the audio context's output timestamp then
+// (`window.outputStamps`), started; its wall clock skewed when asked.
+async function playTogether(query, skew) {
+  const page = await browser.newPage();
+  const consoleLines = [];
+  page.on('console', (message) => consoleLines.push(message.text()));
+  if (skew) await page.addInitScript(skewWallClock, skew);
+  await page.addInitScript(instrumentPage);
+  await page.addInitScript(() => {
+    window.togetherFrames = [];
+    window.outputStamps = [];
+    const watch = () => {
+      if (!window.glowtessera) return setTimeout(watch, 1);
+      window.glowtessera.onFrame = ({ position }) => {
+        window.togetherFrames.push({ position, at: Date.now() });
+        const { contextTime, performanceTime } = window.glowtessera.audioContext.getOutputTimestamp();
+        if (performanceTime) window.outputStamps.push({ contextTime, performanceTime });
+      };
+    };
+    document.addEventListener('DOMContentLoaded', watch);
+  });
+  await page.goto(`${baseUrl}/site/${query}`);
+  await page.waitForFunction(() => window.glowtessera?.state !== undefined && window.glowtessera.state !== 'loading', null,
+    { timeout: 60000 });
+  if (await page.evaluate(() => window.glowtessera.state) === 'ready') await page.keyboard.press('Space');
+  return { page, consoleLines };
+}
+
+function percentile(values, fraction) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+}
+
+// The frames of the capture with these RGB bytes within a few frames of
+// `near`: the first and last index (a still picture has several), or
+// undefined when none has them.
+function captureFramesOf(capture, rgb, near) {
+  const count = capture.length / 1024;
+  const matches = [];
+  for (let n = Math.max(0, near - 3); n <= near + 3; ++n) {
+    const at = Math.min(n, count - 1) * 1024;
+    let same = true;
+    for (let i = 0; i < 256 && same; ++i)
+      same = rgb[3 * i] === capture[at + 4 * i + 2] && rgb[3 * i + 1] === capture[at + 4 * i + 1] &&
+        rgb[3 * i + 2] === capture[at + 4 * i];
+    if (same) matches.push(n);
+  }
+  return matches.length ? [matches[0], matches.at(-1)] : undefined;
+}
+
+// The sample frame of its pass where the show stands at a Date.now() instant.
+const showSampleAt = (ms) => Math.floor(((ms - showEpochMs) * 44.1) % passSamples);
+
+const wrappedFrames = (a, b) => ((((a - b) % framesPerPass) + framesPerPass * 1.5) % framesPerPass) - framesPerPass / 2;
+
+test('?together shows the frame a native together player sends at the same moment, within one frame', async () => {
+  const receiverLog = path.join(work, 'ddp.log');
+  const port = 40000 + (process.pid % 20000);
+  const seconds = 9;
+  const receiver = spawn('python3', [path.join(__dirname, '..', 'e2e', 'together_receivers.py'), 'listen', String(seconds),
+    String(port)], { stdio: ['ignore', fs.openSync(receiverLog, 'w'), 'inherit'] });
+  const received = new Promise((resolve) => receiver.on('exit', resolve));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const native = spawn(nativePlayer, ['--together', '--no-window', '--silent', '--fps', '60', '--panel',
+    `ddp://127.0.0.1:${port}`], { stdio: 'ignore' });
+  const { page } = await playTogether('?together');
+  await page.waitForTimeout(6000);
+  // The first frame is the one the page joined at: its position is where the
+  // clock stood before the replay of the pass up to it.
+  const pageFrames = await page.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0).slice(1));
+  const music = await musicAgainstWallClock(page);
+  await page.close();
+  await received;
+  native.kill();
+  const capture = spawnSync(captureTool, ['--raw', '-'], { maxBuffer: 1 << 26 }).stdout;
+
+  // The native player's frames, named by their bytes: the capture's frame
+  // near the one due when each arrived.
+  const nativeFrames = [];
+  let unknown = 0;
+  for (const line of fs.readFileSync(receiverLog, 'utf8').trim().split('\n')) {
+    const [, wallNs, hex] = line.split(' ');
+    const at = Number(BigInt(wallNs) / 1000n) / 1000;
+    const due = Math.floor(showSampleAt(at) / samplesPerFrame);
+    const frames = captureFramesOf(capture, Buffer.from(hex, 'hex'), due);
+    if (frames === undefined) ++unknown;
+    nativeFrames.push({ at, frames });
+  }
+  assert.strictEqual(unknown, 0, 'every native frame is one of the capture\'s');
+  assert.ok(nativeFrames.length > 300, `${nativeFrames.length} native frames`);
+
+  // Each page frame against the native frame last sent by then (against the
+  // nearest of the frames it may be, in a still picture).
+  const apart = [];
+  let still = 0;
+  const late = [];
+  let next = 0;
+  for (const { position, at } of pageFrames) {
+    while (next < nativeFrames.length && nativeFrames[next].at <= at) ++next;
+    const shown = nativeFrames[next - 1];
+    late.push((((showSampleAt(at) - position) % passSamples + passSamples * 1.5) % passSamples - passSamples / 2) / 44.1);
+    if (next === 0 || next === nativeFrames.length) continue;
+    const [first, last] = shown.frames;
+    const index = Math.floor(position / samplesPerFrame);
+    if (first !== last) ++still;
+    apart.push(Math.max(0, wrappedFrames(first, index), wrappedFrames(index, last)));
+  }
+  console.log(`together: ${pageFrames.length} page frames beside ${nativeFrames.length} native frames, ` +
+    `${apart.length} compared (${still} against a still picture): frames apart ${apart.filter((d) => d === 0).length} x 0, ${apart.filter((d) => d === 1).length} x 1, ` +
+    `largest ${Math.max(...apart)}; the page's position behind Date.now(): median ${percentile(late, 0.5).toFixed(2)} ms, ` +
+    `99th percentile ${percentile(late, 0.99).toFixed(2)} ms`);
+  assert.ok(apart.length > 200, `${apart.length} frames compared`);
+  assert.ok(Math.max(...apart) <= 1, 'the same frame index within one frame');
+  console.log(`together: music ahead of the wall clock over ${music.blocks} quanta heard: median ${music.median} ms, ` +
+    `95th percentile ${music.p95} ms apart, worst ${music.worst} ms; ${music.unmatched} quanta not the soundtrack within 50 ms ` +
+    `of it; the player's seeks ${music.seeks}, its mean error ${music.drift} sample frames`);
+  assert.ok(music.blocks > 200, `${music.blocks} quanta of music heard`);
+  assert.strictEqual(music.unmatched, 0, 'every quantum heard is the soundtrack near the wall clock\'s position');
+  assert.ok(Math.abs(music.median) < 1 && music.p95 < 2, 'the music within 1 ms (median) and 2 ms (95th percentile)');
+});
+
+// Where each recorded quantum of music is in the soundtrack, against where
+// the wall clock stood as it was heard (the context's output timestamps
+// around it, whose median offset takes out their jitter but follows the
+// shift of an underrun, and Date.now() read here, apart from the page's own
+// reckoning): the music's
+// lead in ms, over the quanta heard from the wall-clock instant `since` on
+// that are not near silence.
+function musicAgainstWallClock(page, since = 0) {
+  return page.evaluate(async ({ epoch, samples, since }) => {
+    const rate = 44100;
+    const whole = (await new OfflineAudioContext(2, 1, rate).decodeAudioData(await (await fetch('/whole.mp3')).arrayBuffer()))
+      .getChannelData(0);
+    let lead = -Infinity;  // Date.now() - performance.now(), the largest of many readings
+    for (const end = performance.now() + 50; performance.now() < end;) lead = Math.max(lead, Date.now() - performance.now());
+    const stamps = window.outputStamps;
+    const offsets = stamps.map(({ contextTime, performanceTime }) => performanceTime - contextTime * 1000);
+    let stamp = 0;
+    const wallAt = window.testWallAt ?? ((performanceTime) => lead + performanceTime);
+    const close = (value, at) => Math.abs(value - whole[at]) < 1e-4;
+    const aheadMs = [];
+    let unmatched = 0;
+    for (const { frame, left } of window.recorded) {
+      while (stamp + 1 < stamps.length && stamps[stamp + 1].contextTime <= frame / rate) ++stamp;
+      const around = offsets.slice(Math.max(0, stamp - 15), stamp + 16).sort((a, b) => a - b);
+      const wall = wallAt(around[around.length >> 1] + (frame / rate) * 1000);
+      if (wall < since || !left.some((value) => Math.abs(value) > 0.01)) continue;
+      const due = Math.floor(((wall - epoch) * 44.1) % samples);
+      let ahead = null;
+      for (let k = 0; k <= rate / 20 && ahead === null; ++k)
+        for (const offset of k ? [k, -k] : [0])
+          if (close(left[0], due + offset) && left.every((value, i) => close(value, due + offset + i))) {
+            ahead = offset;
+            break;
+          }
+      if (ahead === null) ++unmatched;
+      else aheadMs.push(ahead / 44.1);
+    }
+    aheadMs.sort((a, b) => a - b);
+    const apartMs = aheadMs.map(Math.abs).sort((a, b) => a - b);
+    const round = (ms) => Math.round(ms * 100) / 100;
+    const { seeks, drift, nudges } = window.glowtessera.music;
+    return {
+      blocks: aheadMs.length,
+      unmatched,
+      median: round(aheadMs[aheadMs.length >> 1]),
+      p95: round(apartMs[Math.floor(apartMs.length * 0.95)]),
+      worst: round(apartMs.at(-1)),
+      seeks,
+      nudges,
+      drift: round(drift),
+    };
+  }, { epoch: showEpochMs, samples: passSamples, since });
+}
+
+test('?start=TIME: black and one line before it, then the show from its start; a time past joins in progress; a bad one is named', async () => {
+  const soon = Date.now() + 3500;
+  const soonText = new Date(soon).toISOString().replace(/\.(\d+)Z$/, (_, ms) => (Number(ms) ? `.${ms}Z` : 'Z'));
+  const { page: waiting, consoleLines } = await playTogether(`?start=${soonText}`);
+  await waiting.waitForTimeout(1500);
+  const before = await waiting.evaluate(() => window.togetherFrames.map(({ position }) => position));
+  assert.ok(before.length > 30 && before.every((position) => position === -1), 'no show before the start');
+  assert.ok((await gridOnScreen(waiting)).every((colour) => colour === 0), 'a black screen before the start');
+  await waiting.waitForFunction((at) => Date.now() > at + 1000, soon, { timeout: 10000 });
+  const frames = await waiting.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0));
+  await waiting.close();
+  // The line gives the fraction without its trailing zeros.
+  const line = `Waiting for the show to start at ${soonText.replace(/\.(\d*?)0+Z$/, (_, digits) => (digits ? `.${digits}Z` : 'Z'))}`;
+  assert.strictEqual(consoleLines.filter((text) => text.startsWith('Waiting')).join('\n'), line, 'one line while it waits');
+  // At the first animation frame past the start: within a few hundredths on a loaded machine.
+  assert.ok(consoleLines.some((text) => /^Joined the show at 0:00\.\d\d of its pass$/.test(text)), consoleLines.join('\n'));
+  const behind = frames.slice(1).map(({ position, at }) => (at - soon) * 44.1 - position);
+  assert.ok(behind.length > 30 && behind.every((samples) => Math.abs(samples) <= samplesPerFrame), 'the show from its start');
+
+  const past = Date.now() - 30250;
+  const { page: joining, consoleLines: joinLines } = await playTogether(`?start=${past / 1000}`);
+  await joining.waitForTimeout(1500);
+  const joined = await joining.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0));
+  await joining.close();
+  assert.ok(joinLines.some((text) => /^Joined the show at 0:3\d\.\d\d of its pass$/.test(text)), joinLines.join('\n'));
+  const off = joined.slice(1).map(({ position, at }) => (at - past) * 44.1 - position);
+  assert.ok(off.length > 30 && off.every((samples) => Math.abs(samples) <= samplesPerFrame), 'joined 30 s in');
+
+  for (const bad of ['2026-13-01T00:00:00Z', 'tomorrow', '2200-01-01T00:00:00Z', '']) {
+    const { page } = await openPage('site', `?start=${bad}`);
+    assert.strictEqual((await pageState(page)).state, 'error', bad);
+    assert.strictEqual(await page.locator('#message').innerText(),
+      `The start time "${bad}" in ?start= is not one: expected a time from 1970 to 2199 as 2026-12-24T18:00:00Z ` +
+      '(ISO 8601, Z or +hh:mm) or Unix seconds.', bad);
+    await page.close();
+  }
+});
+
+test('a wall clock 500 ppm fast, then stepped by 1.5 s: one seek, the picture and the music follow it', async () => {
+  const { page, consoleLines } = await playTogether('?together', { rate: 1.0005, stepAfter: 4000, step: 1500 });
+  await page.waitForFunction(() => window.glowtessera.music);
+  const joinedAt = await page.evaluate(() => window.glowtessera.audioContext.currentTime);
+  await page.waitForFunction(() => Date.now() > window.testStepAt + 6000, null, { timeout: 20000 });
+  const played = await page.evaluate((from) => window.glowtessera.audioContext.currentTime - from, joinedAt);
+  const stepAt = await page.evaluate(() => window.testStepAt);
+  // A second for the page to see the step, on a loaded machine.
+  const music = await musicAgainstWallClock(page, stepAt + 1000);
+  const frames = await page.evaluate((from) => window.togetherFrames.filter(({ at }) => at > from), stepAt);
+  const { state, framesRun } = await page.evaluate(() => ({ state: window.glowtessera.state, framesRun: window.togetherFrames.length }));
+  await page.close();
+  const steps = consoleLines.filter((text) => text.startsWith('The wall clock stepped'));
+  assert.strictEqual(steps.length, 1, consoleLines.join('\n'));
+  assert.match(steps[0], /^The wall clock stepped by \+1\.(49\d|50\d) s: the show seeks to where it now stands$/);
+  // The first frame after the step is the seek's, where the clock stood
+  // before the replay of the pass up to it.
+  const behind = frames.slice(1).map(({ position, at }) => showSampleAt(at) - position);
+  assert.ok(behind.length > 200 && behind.every((samples) => Math.abs(samples) <= samplesPerFrame),
+    `the picture follows (${state}, ${framesRun} frames in all): ${behind.length} frames, sample frames behind ${behind.filter((samples) => Math.abs(samples) > samplesPerFrame)}`);
+  console.log(`skewed and stepped: music ahead of the wall clock over ${music.blocks} quanta heard: median ${music.median} ms, ` +
+    `95th percentile ${music.p95} ms apart, worst ${music.worst} ms; the player's seeks ${music.seeks}, its mean error ` +
+    `${music.drift} sample frames, ${music.nudges} sample frames skipped over ${played.toFixed(2)} s`);
+  // The join and the step; one more where the loaded machine lets the audio
+  // output underrun by some milliseconds. The slew is taken up sample frame
+  // by sample frame: about 500 ppm of what played, give or take the audio
+  // output's own drift.
+  assert.ok(music.seeks === 2 || music.seeks === 3, `${music.seeks} seeks`);
+  assert.ok(music.nudges > 0.5 * 0.0005 * 44100 * played, `${music.nudges} skipped`);
+  assert.strictEqual(music.unmatched, 0, 'every quantum heard is the soundtrack near the wall clock\'s position');
+  assert.ok(music.blocks > 1000 && Math.abs(music.median) < 1 && music.p95 < 2,
+    'the music within 1 ms (median) and 2 ms (95th percentile)');
 });

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# speakers_in_step.sh PLAYER SOUNDTRACK.mp3 pulseaudio|pipewire: two players
+# that keep what is heard on the wall clock (glowtessera-wall-clock-sound,
+# the demo's own audio path), each on a null sink of its own, started 3.7 s
+# apart: their sinks' monitors hold the same music within 1 ms (median) and
+# 2 ms (95th percentile) over the last 20 s of 30 s together, measured from
+# outside as heard_sync.sh measures (heard_sync.py offsets). Each one's
+# offset from the wall-clock position is reported too. About a minute.
+set -u
+player=${1:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 pulseaudio|pipewire}
+soundtrack=${2:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 pulseaudio|pipewire}
+server=${3:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 pulseaudio|pipewire}
+here=$(dirname "$0")
+source "$here/pulse.sh"
+
+ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw" ||
+  { echo "FAIL: the soundtrack did not decode"; exit 1; }
+if [ "$server" = pipewire ]; then
+  command -v pipewire >/dev/null || { echo "SKIP: PipeWire is not installed"; exit 77; }
+  start_pipewire || { echo "FAIL: PipeWire did not start"; cat "$work/pipewire.log"; exit 1; }
+else
+  start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+fi
+for sink in first second; do load_sink "$sink" >/dev/null || { echo "FAIL: no null sink"; exit 1; }; done
+
+# Both on one wall clock from a moment a little before the first starts.
+epoch=$(python3 "$here/heard_sync.py" now | awk '{ print $1 - 20 }')
+players="" writers=""
+for sink in first second; do
+  mkfifo "$work/$sink.fifo"
+  python3 "$here/heard_sync.py" record "$work/$sink" <"$work/$sink.fifo" &
+  writers="$writers $!"
+  parec -d "$sink.monitor" --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 >"$work/$sink.fifo" 2>/dev/null &
+  recorder="$recorder $!"
+done
+sleep 1
+PULSE_SINK=first SDL_AUDIODRIVER=pulseaudio "$player" "$epoch" 40 2>"$work/first.err" &
+players="$!"
+sleep 3.7
+PULSE_SINK=second SDL_AUDIODRIVER=pulseaudio "$player" "$epoch" 36.3 2>"$work/second.err" &
+players="$players $!"
+from=$(python3 "$here/heard_sync.py" now | awk '{ print $1 + 16 }')
+for pid in $players; do wait "$pid" || fail "a player ended with status $?: $(cat "$work/first.err" "$work/second.err")"; done
+to=$(awk -v f="$from" 'BEGIN { print f + 20 }')
+for pid in $recorder; do kill "$pid" 2>/dev/null; done
+recorder=""
+for pid in $writers; do wait "$pid"; done
+for sink in first second; do
+  python3 "$here/heard_sync.py" offsets "$work/$sink" "$work/soundtrack.raw" "$epoch" "$from" "$to" >"$work/$sink.offsets"
+  echo "$sink on $server: $(awk '{ print $2 }' "$work/$sink.offsets" | sort -n |
+    awk '{ v[NR] = $1 } END { printf "%d readings, ahead of the wall clock by %.1f ms (median), %.1f to %.1f ms", NR, v[int((NR + 1) / 2)], v[1], v[NR] }')"
+done
+# The two at the same moments: how far apart what they play is.
+join "$work/first.offsets" "$work/second.offsets" | awk '{ d = $2 - $3; print d < 0 ? -d : d }' | sort -n >"$work/apart"
+read -r count median p95 < <(awk '{ v[NR] = $1 } END { print NR, v[int((NR + 1) / 2)], v[int(NR * 0.95 + 0.5)] }' "$work/apart")
+if [ "${count:-0}" -ge 150 ] && between "$median" -1 1 && between "$p95" -1 2; then
+  pass "the two sinks play the same music on $server: ${median} ms apart (median), ${p95} ms (95th percentile), $count moments"
+else
+  fail "the two sinks on $server are ${median:-?} ms apart (median), ${p95:-?} ms (95th percentile), $count moments"
+fi
+verdict

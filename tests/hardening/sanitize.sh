@@ -12,11 +12,14 @@ sanitizer_env
 # The SDL program's runs go without leak checks: X11, D-Bus, PulseAudio and the
 # GL driver leave blocks behind at exit.
 sdl_program_runs="^(end_to_end|lost_audio_device|audio_server_without_sink|silent_without_audio_device)"
-# The picture-against-sound measurements judge a release build's timing in ms;
-# the same sound-server stream runs under the sanitizers in lost_audio_device.
+# The picture-against-sound measurements, and the players in step, judge a
+# release build's timing in ms; the same sound-server stream runs under the
+# sanitizers in lost_audio_device, the together players' code in the unit
+# tests, and together_clock preloads libfaketime, which must not come before
+# the sanitizers' runtime.
 # The docs' examples are a reader's runs of the programs, minutes of them, that
 # the end-to-end checks already cover under the sanitizers.
-(cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page|^heard_in_step_|^docs_shell_blocks" --output-on-failure) &&
+(cd "$asan_tree" && nice ctest -j 2 -E "$sdl_program_runs|^web_page|^heard_in_step_|^speakers_in_step_|^players_in_step|^together_clock|^docs_shell_blocks" --output-on-failure) &&
   pass "unit tests" || fail "unit tests"
 no_reports "unit tests"
 (cd "$asan_tree" && without_leak_check nice ctest -j 2 -R "$sdl_program_runs" --output-on-failure) && pass "end to end" || fail "end to end"

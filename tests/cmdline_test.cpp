@@ -78,7 +78,9 @@ TEST(CommandLine, VersionIsASwitchLikeHelp) {
     EXPECT_TRUE(got.exit) << args[0];
     EXPECT_EQ(got.exitStatus, status) << args[0];
     EXPECT_EQ(got.version, status == 0) << args[0];
-    if (status == 0) EXPECT_EQ(err.str(), "") << args[0];
+    if (status == 0) {
+      EXPECT_EQ(err.str(), "") << args[0];
+    }
   }
   std::ostringstream err;
   const char* help[] = {"glowtessera", "--help"};

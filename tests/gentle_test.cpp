@@ -129,7 +129,9 @@ TEST_F(GentlePasses, KeepRedsShortOfSaturatedAtTheirLuminance) {
     const LinearRGB after = linearRGB(shown[0]);
     EXPECT_FALSE(isSaturatedRed(after));
     EXPECT_NEAR(relativeLuminance(after), relativeLuminance(before), 0.004f);
-    if (before.r > 0.01f) EXPECT_GT(after.r, 2.0f * std::max(after.g, after.b)) << "still red";
+    if (before.r > 0.01f) {
+      EXPECT_GT(after.r, 2.0f * std::max(after.g, after.b)) << "still red";
+    }
     EXPECT_EQ(shown[0] >> 24, red >> 24);
   }
   for (const std::uint32_t other : {0xFF000000u, 0xFF808080u, 0xFFFF8080u, 0xFF20C040u}) {

@@ -146,6 +146,18 @@ std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& fil
   return streams;
 }
 
+using Stream = std::map<std::string, std::string>;
+
+// The one stream of a type ("video", "audio") among a file's streams; an
+// .mp4 with chapters has a third, their text track.
+Stream streamOf(const std::vector<Stream>& streams, const std::string& type) {
+  const auto count = std::count_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.at("codec_type") == type; });
+  EXPECT_EQ(count, 1) << type;
+  for (const Stream& stream : streams)
+    if (stream.at("codec_type") == type) return stream;
+  return {{"codec_type", type}};
+}
+
 // The whole run at fps, made once for the tests that compare against it.
 const std::string& wholeRunAt(std::uint32_t fps) {
   static std::map<std::uint32_t, std::string> runs;
@@ -342,9 +354,8 @@ TEST(CaptureVideo, HasTheRunsSizeRateLengthAndSoundtrack) {
     const ProgramRun run = runCapture({"--fps", "30", "--bars", "8:9", "--video", (dir / c.file).string()});
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
     const auto streams = probeStreams(dir / c.file);
-    ASSERT_EQ(streams.size(), 2u) << c.file;
-    const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
-    const auto& audio = streams[0].at("codec_type") == "audio" ? streams[0] : streams[1];
+    const Stream video = streamOf(streams, "video");
+    const Stream audio = streamOf(streams, "audio");
     EXPECT_EQ(video.at("codec_name"), c.videoCodec);
     EXPECT_EQ(video.at("width"), "512");
     EXPECT_EQ(video.at("height"), "512");
@@ -409,8 +420,7 @@ TEST(CaptureVideo, TallVideoHasUniformCells) {
                 .status,
             0);
   const auto streams = probeStreams(mp4);
-  ASSERT_EQ(streams.size(), 2u);
-  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  const Stream video = streamOf(streams, "video");
   EXPECT_EQ(video.at("width"), "2160");
   EXPECT_EQ(video.at("height"), "2160");
   const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
@@ -439,8 +449,7 @@ TEST(CaptureVideo, HighFrameRateDoesNotStallTheEncoder) {
                   (dir / "fast.mkv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto streams = probeStreams(dir / "fast.mkv");
-  ASSERT_EQ(streams.size(), 2u);
-  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  const Stream video = streamOf(streams, "video");
   EXPECT_EQ(video.at("nb_read_frames"), std::to_string(framesBeforeTheEnd(144, 8, 9)));
 }
 

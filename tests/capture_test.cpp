@@ -131,20 +131,28 @@ std::uint64_t framesBeforeTheEnd(std::uint64_t fps, std::int64_t first = 0, std:
 
 bool hasProgram(const std::string& name) { return runProgram(name, {"-version"}).status == 0; }
 
-// key=value lines of ffprobe, one map per stream.
-std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& file) {
-  const ProgramRun probe = runProgram("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
-                                                  "stream=codec_type,codec_name,width,height,r_frame_rate,"
-                                                  "nb_read_frames,duration,pix_fmt,sample_rate",
-                                                  "-of", "default=noprint_wrappers=0", file.string()});
-  std::vector<std::map<std::string, std::string>> streams;
+// key=value lines of ffprobe with args, one map per section that header
+// ("[STREAM]", "[CHAPTER]") opens.
+std::vector<std::map<std::string, std::string>> probeSections(const std::vector<std::string>& args,
+                                                              const std::string& header) {
+  const ProgramRun probe = runProgram("ffprobe", args);
+  std::vector<std::map<std::string, std::string>> sections;
   std::istringstream lines(probe.out);
   for (std::string line; std::getline(lines, line);) {
-    if (line == "[STREAM]") streams.emplace_back();
+    if (line == header) sections.emplace_back();
     const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && !streams.empty()) streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
+    if (eq != std::string::npos && !sections.empty()) sections.back()[line.substr(0, eq)] = line.substr(eq + 1);
   }
-  return streams;
+  return sections;
+}
+
+// One map per stream.
+std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& file) {
+  return probeSections({"-v", "error", "-count_frames", "-show_entries",
+                        "stream=codec_type,codec_name,width,height,r_frame_rate,"
+                        "nb_read_frames,duration,pix_fmt,sample_rate",
+                        "-of", "default=noprint_wrappers=0", file.string()},
+                       "[STREAM]");
 }
 
 using Stream = std::map<std::string, std::string>;
@@ -454,17 +462,9 @@ TEST(CaptureVideo, HighFrameRateDoesNotStallTheEncoder) {
   EXPECT_EQ(video.at("nb_read_frames"), std::to_string(framesBeforeTheEnd(144, 8, 9)));
 }
 
-// key=value lines of ffprobe -show_chapters, one map per chapter.
+// One map per chapter.
 std::vector<std::map<std::string, std::string>> probeChapters(const fs::path& file) {
-  const ProgramRun probe = runProgram("ffprobe", {"-v", "error", "-show_chapters", file.string()});
-  std::vector<std::map<std::string, std::string>> chapters;
-  std::istringstream lines(probe.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "[CHAPTER]") chapters.emplace_back();
-    const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && !chapters.empty()) chapters.back()[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return chapters;
+  return probeSections({"-v", "error", "-show_chapters", file.string()}, "[CHAPTER]");
 }
 
 // The first frame pass at fps whose position is past sample.

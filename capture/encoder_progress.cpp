@@ -19,7 +19,7 @@ void EncoderProgress::run() {
   for (;;) {
     const ssize_t got = read(pipe_.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
+    if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) {
       if (buffer[i] != '\n') {
         line += buffer[i];
@@ -29,6 +29,7 @@ void EncoderProgress::run() {
       line.clear();
     }
   }
+  ended_.store(true, std::memory_order_relaxed);
 }
 
 // Each report is a block of key=value lines; "frame=N" counts the frames

@@ -19,6 +19,8 @@ class EncoderProgress {
   ~EncoderProgress();
 
   std::uint64_t framesEncoded() const { return frames_.load(std::memory_order_relaxed); }
+  // Whether the encoder has closed its end: it has ended, or failed.
+  bool ended() const { return ended_.load(std::memory_order_relaxed); }
 
  private:
   void run();
@@ -26,5 +28,6 @@ class EncoderProgress {
 
   UniqueFd pipe_;
   std::atomic<std::uint64_t> frames_{0};
+  std::atomic<bool> ended_{false};
   std::thread thread_;
 };

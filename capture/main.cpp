@@ -27,8 +27,14 @@ int capture(const CaptureOptions& options) {
   Outputs outputs(options, plan);
   {
     ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar, plan.frames);
-    runCapture(settings, outputs, [&progress, &outputs](const PassReport& report) {
+    PassReport last{};
+    runCapture(settings, outputs, [&](const PassReport& report) {
+      last = report;
       progress.update(report, outputs.framesEncoded());
+      stopIfInterrupted();
+    });
+    outputs.awaitEncoder(plan.frames, [&] {
+      progress.update(last, outputs.framesEncoded());
       stopIfInterrupted();
     });
   }

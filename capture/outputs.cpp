@@ -45,3 +45,7 @@ std::optional<std::uint64_t> Outputs::framesEncoded() const {
   if (!video_) return std::nullopt;
   return video_->framesEncoded();
 }
+
+void Outputs::awaitEncoder(std::uint64_t frames, const std::function<void()>& tick) const {
+  if (video_) video_->awaitFrames(frames, tick);
+}

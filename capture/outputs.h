@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ class Outputs final : public Output {
   bool flashFailed() const;
   // The frames the video's encoder has taken in; none without a video.
   std::optional<std::uint64_t> framesEncoded() const;
+  // After the last frame: calls tick while the video's encoder catches up
+  // with the frames handed to it (VideoOutput::awaitFrames).
+  void awaitEncoder(std::uint64_t frames, const std::function<void()>& tick) const;
 
  private:
   std::vector<std::unique_ptr<Output>> outputs_;

@@ -35,12 +35,15 @@ ProgressBar::ProgressBar(int loops, std::int64_t lastBar, std::uint64_t frames)
 void ProgressBar::update(const PassReport& report, std::optional<std::uint64_t> encoded) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
+  if (encoded && *encoded > 0 && !encoderStart_) encoderStart_ = std::make_pair(now, *encoded);
   if (now < nextDraw_) return;
   nextDraw_ = now + drawInterval;
-  draw(report, encoded, std::chrono::duration<double>(now - start_).count());
+  draw(report, encoded, now);
 }
 
-void ProgressBar::draw(const PassReport& report, std::optional<std::uint64_t> encoded, double seconds) {
+void ProgressBar::draw(const PassReport& report, std::optional<std::uint64_t> encoded,
+                       std::chrono::steady_clock::time_point now) {
+  const double seconds = std::chrono::duration<double>(now - start_).count();
   const double total = static_cast<double>(loops_) * scriptEndPosition();
   const double played = static_cast<double>(report.scriptPass) * scriptEndPosition() + report.position;
   const std::uint64_t frames = encoded ? *encoded : report.frames;
@@ -48,9 +51,13 @@ void ProgressBar::draw(const PassReport& report, std::optional<std::uint64_t> en
                               : played / total;
   const double share = done < 1.0 ? done : 1.0;
   const int filled = truncToInt32(share * barWidth);
-  const double rate = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
   std::optional<double> left;
-  if (encoded && rate > 0) left = static_cast<double>(frames_ - std::min(frames_, *encoded)) / rate;
+  double rate = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
+  if (encoded) {
+    const double encoding = encoderStart_ ? std::chrono::duration<double>(now - encoderStart_->first).count() : 0;
+    rate = encoding > 0 ? static_cast<double>(*encoded - encoderStart_->second) / encoding : 0;
+    if (rate > 0) left = static_cast<double>(frames_ - std::min(frames_, *encoded)) / rate;
+  }
   if (!encoded && share > 0) left = seconds * (1 - share) / share;
   const std::string bar = std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(barWidth - filled), '-');
   std::fprintf(stderr, "\r[%s] bar %3lld/%lld", bar.c_str(), static_cast<long long>(report.bar),

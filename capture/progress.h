@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "offline/virtual_run.h"
 
@@ -21,7 +22,7 @@ class ProgressBar {
   void update(const PassReport& report, std::optional<std::uint64_t> encoded);
 
  private:
-  void draw(const PassReport& report, std::optional<std::uint64_t> encoded, double seconds);
+  void draw(const PassReport& report, std::optional<std::uint64_t> encoded, std::chrono::steady_clock::time_point now);
 
   bool enabled_;
   int loops_;
@@ -29,4 +30,7 @@ class ProgressBar {
   std::uint64_t frames_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point nextDraw_;
+  // When the encoder was first seen with frames, and how many: its pace is
+  // reckoned from there, not from the run's start, which may keep none.
+  std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> encoderStart_;
 };

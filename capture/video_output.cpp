@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "catalogue/assets.h"
 #include "pixel/frame_bytes.h"
@@ -138,6 +140,13 @@ void VideoOutput::writeToEncoder(int fd, const void* data, std::size_t size, con
   } catch (const OutputError&) {
     finish();  // the encoder has stopped reading: report how it ended
     throw;
+  }
+}
+
+void VideoOutput::awaitFrames(std::uint64_t frames, const std::function<void()>& tick) const {
+  while (!progress_->ended() && progress_->framesEncoded() < frames) {
+    tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 

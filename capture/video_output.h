@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ class VideoOutput final : public Output {
 
   // Frames the encoder has taken in so far.
   std::uint64_t framesEncoded() const { return progress_->framesEncoded(); }
+  // Calls tick every tenth of a second until the encoder has taken in frames
+  // or has ended.
+  void awaitFrames(std::uint64_t frames, const std::function<void()>& tick) const;
 
  private:
   // Writes to one of the encoder's pipes; when it has stopped reading,

@@ -32,10 +32,11 @@ DecodedAudio soundtrack() {
   return audio;
 }
 
-// x264 for a size. From this many pixels across, the fastest preset at a
-// constant quantiser: it keeps the cells' colours as well as the slower
-// presets do, and a constant quantiser spares the encoder the look-ahead that
-// rate control needs (docs/measurements.md, "Video encoding").
+// x264 for a size. From 1440p up, where any slower preset falls behind the
+// show on two cores, the fastest preset at a constant quantiser: it keeps the
+// cells' colours as well as the slower presets do, and a constant quantiser
+// spares the encoder the look-ahead that rate control needs
+// (docs/measurements.md, "Video encoding"). Below, files half the size.
 constexpr int fastestPresetFrom = 1440;
 
 std::vector<std::string> x264Arguments(int size) {

@@ -33,7 +33,7 @@ int capture(const CaptureOptions& options) {
       progress.update(report, outputs.framesEncoded());
       stopIfInterrupted();
     });
-    outputs.awaitEncoder(plan.frames, [&] {
+    outputs.awaitEncoder([&] {
       progress.update(last, outputs.framesEncoded());
       stopIfInterrupted();
     });

@@ -46,6 +46,6 @@ std::optional<std::uint64_t> Outputs::framesEncoded() const {
   return video_->framesEncoded();
 }
 
-void Outputs::awaitEncoder(std::uint64_t frames, const std::function<void()>& tick) const {
-  if (video_) video_->awaitFrames(frames, tick);
+void Outputs::awaitEncoder(const std::function<void()>& tick) {
+  if (video_) video_->awaitEncoder(tick);
 }

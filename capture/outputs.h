@@ -31,12 +31,12 @@ class Outputs final : public Output {
   bool flashFailed() const;
   // The frames the video's encoder has taken in; none without a video.
   std::optional<std::uint64_t> framesEncoded() const;
-  // After the last frame: calls tick while the video's encoder catches up
-  // with the frames handed to it (VideoOutput::awaitFrames).
-  void awaitEncoder(std::uint64_t frames, const std::function<void()>& tick) const;
+  // After the last frame: calls tick while the video's encoder finishes
+  // (VideoOutput::awaitEncoder).
+  void awaitEncoder(const std::function<void()>& tick);
 
  private:
   std::vector<std::unique_ptr<Output>> outputs_;
   FlashReportOutput* flash_ = nullptr;  // one of outputs_, when asked for
-  const VideoOutput* video_ = nullptr;  // the same
+  VideoOutput* video_ = nullptr;  // the same
 };

@@ -144,18 +144,23 @@ void VideoOutput::writeToEncoder(int fd, const void* data, std::size_t size, con
   }
 }
 
-void VideoOutput::awaitFrames(std::uint64_t frames, const std::function<void()>& tick) const {
-  while (!progress_->ended() && progress_->framesEncoded() < frames) {
+void VideoOutput::endStreams() {
+  video_.reset();
+  if (soundtrack_) soundtrackError_ = soundtrack_->close();
+}
+
+void VideoOutput::awaitEncoder(const std::function<void()>& tick) {
+  endStreams();
+  while (!progress_->ended()) {
     tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
 void VideoOutput::finish() {
-  video_.reset();
-  const std::string soundtrackError = soundtrack_->close();
+  endStreams();
   const std::string encoderEnd = waitForProgram(encoder_);
   encoder_ = -1;
   if (!encoderEnd.empty()) throw OutputError("ffmpeg failed (" + encoderEnd + ") writing " + file_.path());
-  if (!soundtrackError.empty()) throw OutputError(soundtrackError);
+  if (!soundtrackError_.empty()) throw OutputError(soundtrackError_);
 }

@@ -45,18 +45,20 @@ class VideoOutput final : public Output {
 
   // Frames the encoder has taken in so far.
   std::uint64_t framesEncoded() const { return progress_->framesEncoded(); }
-  // Calls tick every tenth of a second until the encoder has taken in frames
-  // or has ended.
-  void awaitFrames(std::uint64_t frames, const std::function<void()>& tick) const;
+  // Ends both streams, then calls tick every tenth of a second until the
+  // encoder has ended.
+  void awaitEncoder(const std::function<void()>& tick);
 
  private:
   // Writes to one of the encoder's pipes; when it has stopped reading,
   // reports how it ended.
   void writeToEncoder(int fd, const void* data, std::size_t size, const std::string& what);
+  void endStreams();
 
   OutputFile file_;
   UniqueFd video_;
   std::unique_ptr<SoundtrackFeed> soundtrack_;
   std::unique_ptr<EncoderProgress> progress_;
+  std::string soundtrackError_;
   pid_t encoder_ = -1;
 };

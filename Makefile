@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-web bench-audio bench-unattended bench-drift web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-video bench-web bench-audio bench-unattended bench-drift web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -173,6 +173,14 @@ bench-capture: test-deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target glowtessera-capture-bench
 	./$(BUILD_DIR)/glowtessera-capture-bench $(ARGS)
+
+# The encoder for an upload: --video against the earlier x264 settings, side by
+# side on two cores (bench/video.sh); BARS= (empty) for the whole run.
+BARS ?= 40:43
+SIZE ?= 2160
+CORES ?= 0,1
+bench-video: test-deps build
+	BARS=$(BARS) SIZE=$(SIZE) CORES=$(CORES) bash bench/video.sh $(BUILD_DIR)/glowtessera-capture
 
 # CPU time of the demo with and without vsync (bench/pacing.sh).
 bench-pacing: test-deps build

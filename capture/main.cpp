@@ -10,6 +10,7 @@
 #include "capture/outputs.h"
 #include "panel/sender.h"
 #include "capture/progress.h"
+#include "capture/run_plan.h"
 
 namespace {
 
@@ -21,11 +22,19 @@ CaptureSettings settingsFrom(const CaptureOptions& options) {
 
 // Returns the exit status: 1 when --flash-check finds the run failing.
 int capture(const CaptureOptions& options) {
-  Outputs outputs(options);
+  const CaptureSettings settings = settingsFrom(options);
+  const RunPlan plan = planRun(settings);
+  Outputs outputs(options, plan);
   {
-    ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar);
-    runCapture(settingsFrom(options), outputs, [&progress](const PassReport& report) {
-      progress.update(report);
+    ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar, plan.frames);
+    PassReport last{};
+    runCapture(settings, outputs, [&](const PassReport& report) {
+      last = report;
+      progress.update(report, outputs.framesEncoded());
+      stopIfInterrupted();
+    });
+    outputs.awaitEncoder([&] {
+      progress.update(last, outputs.framesEncoded());
       stopIfInterrupted();
     });
   }

@@ -7,15 +7,19 @@
 #include "capture/storyboard.h"
 #include "capture/video_output.h"
 
-Outputs::Outputs(const CaptureOptions& options) {
+Outputs::Outputs(const CaptureOptions& options, const RunPlan& plan) {
   const std::string ffmpeg = options.videoPath.empty() ? std::string() : requireFfmpeg();
   // Panels first: an unknown host ends the run before any file is opened.
   if (!options.panels.empty()) outputs_.push_back(std::make_unique<PanelOutput>(options.panels, options.fps));
   if (!options.rawPath.empty()) outputs_.push_back(std::make_unique<RawOutput>(options.rawPath));
   if (!options.pngDir.empty()) outputs_.push_back(std::make_unique<PngOutput>(options.pngDir, options.size));
   if (!options.storyboardPath.empty()) outputs_.push_back(std::make_unique<StoryboardOutput>(options.storyboardPath));
-  if (!options.videoPath.empty())
-    outputs_.push_back(std::make_unique<VideoOutput>(ffmpeg, options.videoPath, options.videoFormat, options.fps, options.size));
+  if (!options.videoPath.empty()) {
+    const VideoSettings settings{options.videoFormat, options.fps, options.size, plan.chapters};
+    auto video = std::make_unique<VideoOutput>(ffmpeg, options.videoPath, settings);
+    video_ = video.get();
+    outputs_.push_back(std::move(video));
+  }
   if (wantsFlashAnalysis(options)) {
     auto flash = std::make_unique<FlashReportOutput>(options.flashReportPath, options.flashPlotPath, options.fps,
                                                      options.flashViewing);
@@ -37,3 +41,12 @@ void Outputs::commit() {
 }
 
 bool Outputs::flashFailed() const { return flash_ && flash_->failed(); }
+
+std::optional<std::uint64_t> Outputs::framesEncoded() const {
+  if (!video_) return std::nullopt;
+  return video_->framesEncoded();
+}
+
+void Outputs::awaitEncoder(const std::function<void()>& tick) {
+  if (video_) video_->awaitEncoder(tick);
+}

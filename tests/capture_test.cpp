@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/assets.h"
@@ -130,20 +131,40 @@ std::uint64_t framesBeforeTheEnd(std::uint64_t fps, std::int64_t first = 0, std:
 
 bool hasProgram(const std::string& name) { return runProgram(name, {"-version"}).status == 0; }
 
-// key=value lines of ffprobe, one map per stream.
-std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& file) {
-  const ProgramRun probe = runProgram("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
-                                                  "stream=codec_type,codec_name,width,height,r_frame_rate,"
-                                                  "nb_read_frames,duration,pix_fmt,sample_rate",
-                                                  "-of", "default=noprint_wrappers=0", file.string()});
-  std::vector<std::map<std::string, std::string>> streams;
+// key=value lines of ffprobe with args, one map per section that header
+// ("[STREAM]", "[CHAPTER]") opens.
+std::vector<std::map<std::string, std::string>> probeSections(const std::vector<std::string>& args,
+                                                              const std::string& header) {
+  const ProgramRun probe = runProgram("ffprobe", args);
+  std::vector<std::map<std::string, std::string>> sections;
   std::istringstream lines(probe.out);
   for (std::string line; std::getline(lines, line);) {
-    if (line == "[STREAM]") streams.emplace_back();
+    if (line == header) sections.emplace_back();
     const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && !streams.empty()) streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
+    if (eq != std::string::npos && !sections.empty()) sections.back()[line.substr(0, eq)] = line.substr(eq + 1);
   }
-  return streams;
+  return sections;
+}
+
+// One map per stream.
+std::vector<std::map<std::string, std::string>> probeStreams(const fs::path& file) {
+  return probeSections({"-v", "error", "-count_frames", "-show_entries",
+                        "stream=codec_type,codec_name,width,height,r_frame_rate,"
+                        "nb_read_frames,duration,pix_fmt,sample_rate",
+                        "-of", "default=noprint_wrappers=0", file.string()},
+                       "[STREAM]");
+}
+
+using Stream = std::map<std::string, std::string>;
+
+// The one stream of a type ("video", "audio") among a file's streams; an
+// .mp4 with chapters has a third, their text track.
+Stream streamOf(const std::vector<Stream>& streams, const std::string& type) {
+  const auto count = std::count_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.at("codec_type") == type; });
+  EXPECT_EQ(count, 1) << type;
+  for (const Stream& stream : streams)
+    if (stream.at("codec_type") == type) return stream;
+  return {{"codec_type", type}};
 }
 
 // The whole run at fps, made once for the tests that compare against it.
@@ -342,9 +363,8 @@ TEST(CaptureVideo, HasTheRunsSizeRateLengthAndSoundtrack) {
     const ProgramRun run = runCapture({"--fps", "30", "--bars", "8:9", "--video", (dir / c.file).string()});
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
     const auto streams = probeStreams(dir / c.file);
-    ASSERT_EQ(streams.size(), 2u) << c.file;
-    const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
-    const auto& audio = streams[0].at("codec_type") == "audio" ? streams[0] : streams[1];
+    const Stream video = streamOf(streams, "video");
+    const Stream audio = streamOf(streams, "audio");
     EXPECT_EQ(video.at("codec_name"), c.videoCodec);
     EXPECT_EQ(video.at("width"), "512");
     EXPECT_EQ(video.at("height"), "512");
@@ -409,8 +429,7 @@ TEST(CaptureVideo, TallVideoHasUniformCells) {
                 .status,
             0);
   const auto streams = probeStreams(mp4);
-  ASSERT_EQ(streams.size(), 2u);
-  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  const Stream video = streamOf(streams, "video");
   EXPECT_EQ(video.at("width"), "2160");
   EXPECT_EQ(video.at("height"), "2160");
   const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
@@ -439,9 +458,80 @@ TEST(CaptureVideo, HighFrameRateDoesNotStallTheEncoder) {
                   (dir / "fast.mkv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto streams = probeStreams(dir / "fast.mkv");
-  ASSERT_EQ(streams.size(), 2u);
-  const auto& video = streams[0].at("codec_type") == "video" ? streams[0] : streams[1];
+  const Stream video = streamOf(streams, "video");
   EXPECT_EQ(video.at("nb_read_frames"), std::to_string(framesBeforeTheEnd(144, 8, 9)));
+}
+
+// One map per chapter.
+std::vector<std::map<std::string, std::string>> probeChapters(const fs::path& file) {
+  return probeSections({"-v", "error", "-show_chapters", file.string()}, "[CHAPTER]");
+}
+
+// The first frame pass at fps whose position is past sample.
+std::uint64_t firstFramePast(std::uint32_t sample, std::uint64_t fps) {
+  std::uint64_t n = 0;
+  while (positionOf(n, fps) <= sample) ++n;
+  return n;
+}
+
+// Bars 38 to 45 open inside the noise plasma; the sphere starts at bar 40 and
+// the alpaca at bar 44, each at the first frame after its key's start.
+TEST(CaptureVideo, ChaptersAreTheScenesAtTheirKeysTimes) {
+  if (!hasProgram("ffmpeg") || !hasProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  constexpr std::uint64_t fps = 10;
+  std::uint64_t firstKept = 0;
+  while (musPos(positionOf(firstKept, fps)).bar < 38) ++firstKept;
+  auto secondsAfterFirstKept = [&](std::int64_t bar) {
+    const TimelineKey start{bar, 0, 0, nullptr, nullptr};
+    return static_cast<double>(firstFramePast(sampleNum(start), fps) - firstKept) / fps;
+  };
+  const double end = static_cast<double>(framesBeforeTheEnd(fps, 38, 45)) / fps;
+  const std::vector<std::tuple<std::string, double, double>> wanted = {
+      {"Noise plasma", 0.0, secondsAfterFirstKept(40)},
+      {"Sphere", secondsAfterFirstKept(40), secondsAfterFirstKept(44)},
+      {"Alpaca", secondsAfterFirstKept(44), end}};
+  for (const char* name : {"chapters.mp4", "chapters.mkv"}) {
+    ScratchDir dir;
+    ASSERT_EQ(runCapture({"--fps", std::to_string(fps), "--bars", "38:45", "--size", "64", "--video", (dir / name).string()}).status, 0);
+    const auto chapters = probeChapters(dir / name);
+    ASSERT_EQ(chapters.size(), wanted.size()) << name;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const auto& [title, start, stop] = wanted[i];
+      EXPECT_EQ(chapters[i].at("TAG:title"), title) << name;
+      EXPECT_NEAR(std::stod(chapters[i].at("start_time")), start, 0.0005) << name << " " << title;
+      EXPECT_NEAR(std::stod(chapters[i].at("end_time")), stop, 0.0005) << name << " " << title;
+    }
+  }
+}
+
+// Every frame of a short upload, at each size whose encoder settings differ,
+// shows the captured colours at every cell's centre. yuv420p in BT.709 with
+// limited range rounds Y, Cb and Cr to whole codes; back in RGB, half a code
+// of each is at most 1.48 (red), 0.96 (green) or 1.64 (blue) levels, and the
+// decoder rounds once more: no channel is more than 2 off.
+TEST(CaptureVideo, UploadShowsTheCapturedColoursAtEveryCellsCentre) {
+  if (!hasProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  for (const int size : {512, 2160}) {
+    ScratchDir dir;
+    const std::string mp4 = (dir / "upload.mp4").string();
+    ASSERT_EQ(runCapture({"--fps", "4", "--bars", "40:41", "--size", std::to_string(size), "--video", mp4, "--raw",
+                          (dir / "bars.raw").string()})
+                  .status,
+              0);
+    const std::vector<Frame> raw = framesOf(readFile(dir / "bars.raw"));
+    const std::string shown =
+        decodedRgb(mp4, {"-vf", "scale=in_color_matrix=bt709:in_range=tv:flags=accurate_rnd+full_chroma_int"});
+    const std::size_t frameBytes = static_cast<std::size_t>(size) * size * 3;
+    ASSERT_EQ(shown.size(), raw.size() * frameBytes) << size;
+    const int cell = size / 16;
+    int worst = 0;
+    for (std::size_t n = 0; n < raw.size(); ++n)
+      for (int y = cell / 2; y < size; y += cell)
+        for (int x = cell / 2; x < size; x += cell)
+          worst = std::max(worst, channelError(shown, n * frameBytes, size, x, y,
+                                               raw[n][static_cast<std::size_t>(y / cell * 16 + x / cell)]));
+    EXPECT_LE(worst, 2) << size;
+  }
 }
 
 // A missing ffmpeg stops the run before any output is opened; one that fails

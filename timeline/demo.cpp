@@ -43,8 +43,7 @@ void forgetWraps() {
 // Moves to the next key once the position has passed its start.
 void switchKey() {
   if (!togetherMode && playbackWraps.load(std::memory_order_relaxed) != wrapsSeen) pastTheEnd = true;
-  const TimelineKey& next = timeline()[static_cast<std::size_t>(timelinePos) + 1];
-  if (!pastTheEnd && !(sampleNum(next) < samplePos.load(std::memory_order_relaxed))) return;
+  if (!pastTheEnd && !nextKeyDue(timelinePos, samplePos.load(std::memory_order_relaxed))) return;
   ++timelinePos;
   const TimelineKey& current = timeline()[static_cast<std::size_t>(timelinePos)];
   if (!current.init) return;

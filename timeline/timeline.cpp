@@ -91,3 +91,7 @@ TimelineKey musPos(std::uint32_t sample) {
   position.step = steps % 4;
   return position;
 }
+
+bool nextKeyDue(std::int64_t current, std::uint32_t position) {
+  return sampleNum(timeline()[static_cast<std::size_t>(current) + 1]) < position;
+}

@@ -40,3 +40,6 @@ const Timeline& timeline();
 std::uint32_t sampleNum(const TimelineKey& key);
 // Musical position (bar, beat, step) of a sample frame.
 TimelineKey musPos(std::uint32_t sample);
+// Whether the key after `current` is due at sample position `position`:
+// the script moves on one key a frame, once the next key's start has passed.
+bool nextKeyDue(std::int64_t current, std::uint32_t position);

@@ -9,7 +9,7 @@
 # - glowtessera-capture.exe --video under Wine with a stand-in ffmpeg.exe
 #   (ffmpeg_stand_in.c) against the native capture with its own stand-in:
 #   the same arguments but the output's name, the frames of --raw, as many
-#   bytes of soundtrack, the file where asked; no ffmpeg.exe, or one that
+#   bytes of chapters (descriptor 5) and of soundtrack, the file where asked; no ffmpeg.exe, or one that
 #   fails, gives the message and status 1 and leaves no file;
 # - glowtessera.exe under Wine on a private Xvfb with SDL's disk audio: its
 #   console lines in order, the audio written, the window's 16 x 16 grid
@@ -142,8 +142,9 @@ check_video() {
     [ "$(ls -A "$work/my clips")" = "take 1.mkv" ] &&
     pass "--video under Wine: the frames of --raw, in 'my clips\take 1.mkv' and nothing else there" ||
     { fail "--video under Wine: status $status, $(ls -A "$work/my clips")"; tail -n 5 "$work/video.err"; }
-  grep -q "^audio [1-9]" "$work/native.report" && cmp -s "$work/native.report" "$work/windows.report" &&
-    pass "ffmpeg.exe got the native ffmpeg's arguments and $(tail -n1 "$work/native.report") bytes" ||
+  grep -q "^chapters [1-9]" "$work/native.report" && grep -q "^audio [1-9]" "$work/native.report" &&
+    cmp -s "$work/native.report" "$work/windows.report" &&
+    pass "ffmpeg.exe got the native ffmpeg's arguments, $(tail -n2 "$work/native.report" | tr '\n' ' ')bytes" ||
     fail "ffmpeg.exe got: $(diff "$work/native.report" "$work/windows.report" 2>&1 | head -n 5)"
 
   capture_video "$work/failed" none.mkv

@@ -1,8 +1,10 @@
 /* A stand-in for ffmpeg.exe in make check-windows, telling what the capture
- * tool handed it: standard input (the frames) is copied into the file named
- * by the last argument; CRT descriptor 3 (the soundtrack) is read to its end
- * and counted; the other arguments, one a line, then "audio BYTES" go to the
- * file named by GLOWTESSERA_STAND_IN_REPORT. GLOWTESSERA_STAND_IN_EXIT makes
+ * tool handed it: CRT descriptor 5 (the chapters) is read to its end first,
+ * as ffmpeg reads it, and counted; standard input (the frames) is copied into
+ * the file named by the last argument; CRT descriptor 3 (the soundtrack) is
+ * read to its end and counted; the other arguments, one a line, then
+ * "chapters BYTES" and "audio BYTES" go to the file named by
+ * GLOWTESSERA_STAND_IN_REPORT. GLOWTESSERA_STAND_IN_EXIT makes
  * it exit at once with that status, reading nothing. */
 #include <fcntl.h>
 #include <io.h>
@@ -29,9 +31,11 @@ int main(int argc, char** argv) {
   FILE* video;
   FILE* report;
   long long audio;
+  long long chapters;
   int i;
   if (status) return atoi(status);
   if (argc < 2 || !reportPath) return 100;
+  chapters = drain(5, NULL);
   video = fopen(argv[argc - 1], "wb");
   if (!video) return 101;
   drain(0, video);
@@ -40,7 +44,7 @@ int main(int argc, char** argv) {
   report = fopen(reportPath, "wb");
   if (!report) return 102;
   for (i = 1; i < argc - 1; ++i) fprintf(report, "%s\n", argv[i]);
-  fprintf(report, "audio %lld\n", audio);
+  fprintf(report, "chapters %lld\naudio %lld\n", chapters, audio);
   fclose(report);
   return 0;
 }

@@ -21,14 +21,8 @@ seconds=${RUN_SECONDS:-40}
 here=$(dirname "$0")
 source "$here/pulse.sh"
 
-ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw" ||
-  { echo "FAIL: the soundtrack did not decode"; exit 1; }
-if [ "$server" = pipewire ]; then
-  command -v pipewire >/dev/null || { echo "SKIP: PipeWire is not installed"; exit 77; }
-  start_pipewire || { echo "FAIL: PipeWire did not start"; cat "$work/pipewire.log"; exit 1; }
-else
-  start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
-fi
+decode_soundtrack "$soundtrack"
+start_sound_server "$server"
 pactl info | grep '^Server Name'
 # Both runs at once, each on a sink of its own (PULSE_SINK: the default for
 # its streams); each sink's monitor is recorded from before its demo starts.

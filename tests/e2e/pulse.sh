@@ -76,6 +76,24 @@ start_pipewire() {
 
 # silent_runs FILE: each run of 2 ms or more of exact zeros in raw 44.1 kHz
 # stereo 16-bit PCM, as "start-second length-ms".
+# The soundtrack decoded to $work/soundtrack.raw (16-bit stereo at 44.1 kHz),
+# as the tests compare what a sink plays with it.
+decode_soundtrack() {
+  ffmpeg -v error -i "$1" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw" ||
+    { echo "FAIL: the soundtrack did not decode"; exit 1; }
+}
+
+# A server of the test's own: pipewire (skipped, status 77, where PipeWire is
+# not installed) or pulseaudio.
+start_sound_server() {
+  if [ "$1" = pipewire ]; then
+    command -v pipewire >/dev/null || { echo "SKIP: PipeWire is not installed"; exit 77; }
+    start_pipewire || { echo "FAIL: PipeWire did not start"; cat "$work/pipewire.log"; exit 1; }
+  else
+    start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
+  fi
+}
+
 silent_runs() {
   od -An -v -td2 -w4 "$1" | awk '
     function close_run() { if (run >= 88) printf "%.3f %.1f\n", (NR - 1 - run) / 44100, run / 44.1; run = 0 }

@@ -13,14 +13,8 @@ server=${3:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path
 here=$(dirname "$0")
 source "$here/pulse.sh"
 
-ffmpeg -v error -i "$soundtrack" -f s16le -ac 2 -ar 44100 "$work/soundtrack.raw" ||
-  { echo "FAIL: the soundtrack did not decode"; exit 1; }
-if [ "$server" = pipewire ]; then
-  command -v pipewire >/dev/null || { echo "SKIP: PipeWire is not installed"; exit 77; }
-  start_pipewire || { echo "FAIL: PipeWire did not start"; cat "$work/pipewire.log"; exit 1; }
-else
-  start_pulse || { echo "FAIL: the PulseAudio daemon did not start"; cat "$work/pulse.log"; exit 1; }
-fi
+decode_soundtrack "$soundtrack"
+start_sound_server "$server"
 for sink in first second; do load_sink "$sink" >/dev/null || { echo "FAIL: no null sink"; exit 1; }; done
 
 # Both on one wall clock from a moment a little before the first starts.

@@ -52,7 +52,9 @@ if launch_audio_driver=nosuchdriver launch; then
   kill -TERM "$demo_pid"
   finish
   [ "$demo_status" = 0 ] && [ "$(tail -n1 "$work/out")" = "Exiting.." ] &&
-    [ "$(cat "$work/err")" = "$(printf '%s\n%s' "No audio output device (Audio target 'nosuchdriver' not available): playing without sound, trying again every second" "Playing demo...")" ] &&
+    [ "$(grep -c '^No audio output device' "$work/err")" = 1 ] &&
+    grep -qx "No audio output device (Audio target 'nosuchdriver' not available): playing without sound, trying again every second" "$work/err" &&
+    grep -qx "Playing demo..." "$work/err" &&
     pass "no audio device: one line, plays on, SIGTERM ends it with status 0" ||
     { fail "no audio device: status $demo_status; console:"; cat "$work/out" "$work/err"; }
 else

@@ -70,8 +70,9 @@ class Reader {
     if (!atDigit()) ok_ = false;
     std::int64_t value = 0;
     for (int count = 0; atDigit(); ++count) {
+      const int digit = text_[at_++] - '0';
       if (count == 12) ok_ = false;
-      value = value * 10 + (text_[at_++] - '0');
+      if (count < 12) value = value * 10 + digit;  // a longer number is refused, never overflows
     }
     return value;
   }

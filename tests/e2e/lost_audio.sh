@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # The real program playing into a PulseAudio daemon of its own with one null
-# sink. The sink is unloaded 5 s in, which kills the demo's stream: the demo
-# says so on standard error, with where the music stood, and goes on without
-# sound. A sink loaded 20 s later brings the music back (its monitor records
-# it). The silent stretch keeps the true pace, the clock never runs ahead of
-# real time, and the demo ends with "Exiting.." within a second of the
-# script's end after "Playing demo...", measured on the wall clock.
+# sink, as a together show that started 200 s ago, so that it joins 40 s
+# before the script's end. The sink is unloaded 5 s in, which kills the
+# demo's stream: the demo says so on standard error, with where the music
+# stood, and goes on without sound. A sink loaded 20 s later brings the music
+# back (its monitor records it). The silent stretch keeps the true pace, the
+# music never runs ahead of the wall clock, and the demo ends with
+# "Exiting.." within a second of the script's end on the wall clock.
 # A null sink just loaded, or just given a recorder, keeps a new stream's
 # sound waiting for up to two seconds, the block it had rendered ahead: the
-# demo starts on a sink past that, and the time the new sink still kept the
-# returning music waiting (read from its monitor, which records nothing
-# meanwhile) is the one allowance at the end.
-# Takes about four minutes.
+# demo starts on a sink past that. Takes about 45 seconds.
 set -u
 program=${1:?usage: lost_audio.sh path/to/glowtessera}
 source "$(dirname "$0")/pulse.sh"
@@ -33,7 +31,9 @@ first=$(load_sink first) || { echo "FAIL: no null sink"; exit 1; }
 record first
 sleep 2.5
 
-launch_demo
+joined=200
+show_start=$(awk -v t="$(now)" -v j="$joined" 'BEGIN { printf "%.3f", t - j }')
+launch_demo --start-at "$show_start"
 wait_for_err "Playing demo" 30 || { echo "FAIL: the demo did not start"; cat "$work/out" "$work/err"; exit 1; }
 started=$(now)
 
@@ -61,18 +61,14 @@ else
   fail "the device was not opened again"
 fi
 sleep 4
-recording_to=$(now)
 stop_recording
-# The sink woke as long before the recording's end as the sound in it lasts.
-sink_woke=$(awk -v to="$recording_to" -v bytes="$(stat -c %s "$work/second.raw")" \
-  'BEGIN { printf "%.2f", to - bytes / 4 / 44100 }')
 rms=$(rms_of second)
 audible "$rms" && pass "the new sink plays the music (RMS $rms)" || fail "the new sink is silent (RMS '$rms')"
 
 await_exiting
 [ "$(tail -n1 "$work/out")" = "Exiting.." ] && pass "ends with Exiting.." || fail "last line: $(tail -n1 "$work/out")"
-# Wall-clock and music seconds of each stretch: until the loss, the silence, after it.
-read -r silent_wall silent_music before_still after_still < <(awk -v t0="$started" -v t1="$lost" -v t2="$back" \
+# Each stretch's seconds on the show's clock and of music: until the loss, the silence, after it.
+read -r silent_wall silent_music before_off after_off < <(awk -v t0="$show_start" -v t1="$lost" -v t2="$back" \
   -v t3="$ended" -v p1="$(music_at lost)" -v p2="$(music_at back)" -v end="$lastKey" \
   'BEGIN { printf "%.2f %.2f %.2f %.2f\n", t2 - t1, p2 - p1, (t1 - t0) - p1, (t3 - t2) - (end - p2) }')
 if between "$(awk -v w="$silent_wall" -v m="$silent_music" 'BEGIN { print m - w }')" -0.5 0.5; then
@@ -80,15 +76,15 @@ if between "$(awk -v w="$silent_wall" -v m="$silent_music" 'BEGIN { print m - w 
 else
   fail "the silent stretch moved the music ${silent_music} s in ${silent_wall} s"
 fi
-if between "$before_still" -0.5 1000 && between "$after_still" -0.5 1000; then
-  pass "the music never ran ahead of real time (it stood still ${before_still} s before the loss, ${after_still} s after)"
+if between "$before_off" -0.5 0.5 && between "$after_off" -0.5 0.5; then
+  pass "the music kept to the wall clock (${before_off} s behind it at the loss, ${after_off} s at the end)"
 else
-  fail "the music ran ahead of real time: ${before_still} s before the loss, ${after_still} s after"
+  fail "the music left the wall clock: ${before_off} s behind it at the loss, ${after_off} s at the end"
 fi
-kept=$(awk -v woke="$sink_woke" -v back="$back" 'BEGIN { printf "%.2f", (woke > back ? woke - back : 0) }')
-echo "the new sink kept the music waiting ${kept} s after it was back"
-check_end_time "$kept"
-[ "$(head -n1 "$work/err")" = "Playing demo..." ] && [ "$(wc -l <"$work/err")" = 3 ] &&
-  pass "three lines on standard error" || { fail "standard error was:"; cat "$work/err"; }
+started=$show_start  # the end is due on the show's own clock
+check_end_time "the show's start"
+[ "$(head -n1 "$work/err")" = "Playing demo..." ] && grep -q "^Joined the show at 3:2" "$work/err" &&
+  [ "$(wc -l <"$work/err")" = 5 ] &&
+  pass "five lines on standard error, the join among them" || { fail "standard error was:"; cat "$work/err"; }
 
 verdict

@@ -130,9 +130,10 @@ stop_busy_loops() {
   busy_pids=""
 }
 
-# Starts the demo under a virtual display, playing into the daemon.
+# Starts the demo under a virtual display, playing into the daemon, with
+# the switches given.
 launch_demo() {
-  SDL_AUDIODRIVER=pulseaudio xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$program" >"$work/out" 2>"$work/err" &
+  SDL_AUDIODRIVER=pulseaudio xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$program" "$@" >"$work/out" 2>"$work/err" &
   demo_pid=$!
 }
 
@@ -159,17 +160,16 @@ await_exiting() {
   demo_pid=""
 }
 
-# check_end_time [ALLOWANCE]: the script ended within a second of its last
-# key (plus ALLOWANCE seconds) after "Playing demo..." was written at
-# `started`, and the demo with status 0.
+# check_end_time [FROM]: the script ended within a second of its last key
+# after `started` (the moment FROM names, "Playing demo..." unless given), and
+# the demo with status 0.
 check_end_time() {
-  local elapsed expected
+  local elapsed
   elapsed=$(awk -v t0="$started" -v t="$ended" 'BEGIN { printf "%.2f", t - t0 }')
-  expected=$(awk -v k="$lastKey" -v a="${1:-0}" 'BEGIN { print k + a }')
   [ "$end_status" = 0 ] && pass "exit status 0" || fail "exit status $end_status"
-  if between "$elapsed" "$(awk -v e="$expected" 'BEGIN { print e - 1 }')" "$(awk -v e="$expected" 'BEGIN { print e + 1 }')"; then
-    pass "ends ${elapsed} s after Playing demo..."
+  if between "$elapsed" "$(awk -v e="$lastKey" 'BEGIN { print e - 1 }')" "$(awk -v e="$lastKey" 'BEGIN { print e + 1 }')"; then
+    pass "ends ${elapsed} s after ${1:-Playing demo...}"
   else
-    fail "ends ${elapsed} s after Playing demo..., not ${expected} s"
+    fail "ends ${elapsed} s after ${1:-Playing demo...}, not ${lastKey} s"
   fi
 }

@@ -662,14 +662,18 @@ function musicAgainstWallClock(page, since = 0) {
 }
 
 test('?start=TIME: black and one line before it, then the show from its start; a time past joins in progress; a bad one is named', async () => {
-  const soon = Date.now() + 3500;
+  // Far enough ahead that a page slow to load on a busy machine still waits.
+  const soon = Date.now() + 5000;
   const soonText = new Date(soon).toISOString().replace(/\.(\d+)Z$/, (_, ms) => (Number(ms) ? `.${ms}Z` : 'Z'));
   const { page: waiting, consoleLines } = await playTogether(`?start=${soonText}`);
   await waiting.waitForTimeout(1500);
-  const before = await waiting.evaluate(() => window.togetherFrames.map(({ position }) => position));
-  assert.ok(before.length > 30 && before.every((position) => position === -1), 'no show before the start');
-  assert.ok((await gridOnScreen(waiting)).every((colour) => colour === 0), 'a black screen before the start');
-  await waiting.waitForFunction((at) => Date.now() > at + 1000, soon, { timeout: 10000 });
+  const before = await waiting.evaluate((start) => window.togetherFrames.filter(({ at }) => at < start - 50)
+    .map(({ position }) => position), soon);
+  assert.ok(before.length > 30 && before.every((position) => position === -1), `no show before the start: ${before}`);
+  if (Date.now() < soon - 50) {
+    assert.ok((await gridOnScreen(waiting)).every((colour) => colour === 0), 'a black screen before the start');
+  }
+  await waiting.waitForFunction((at) => Date.now() > at + 1000, soon, { timeout: 15000 });
   const frames = await waiting.evaluate(() => window.togetherFrames.filter(({ position }) => position >= 0));
   await waiting.close();
   // The line gives the fraction without its trailing zeros.

@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-video bench-web bench-audio bench-unattended bench-drift bench-speakers web web-deps serve-web
+.PHONY: windows windows-deps check-windows run test build deb deb-arm64 arm64-deps check-arm64-deb check-arm64 deps layers test-deps deb-deps clean harden check-long fuzz check-fresh bench bench-startup bench-pacing bench-gentle bench-capture bench-video bench-web bench-audio bench-unattended bench-drift bench-speakers bench-players web web-deps serve-web
 
 run: deps build
 	./$(BUILD_DIR)/glowtessera $(ARGS)
@@ -143,19 +143,25 @@ bench-audio: test-deps build
 # 500 ppm fast and one 500 ppm slow, over a whole loop each (bench/drift.sh).
 bench-drift: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR)-test -j $(JOBS) --target glowtessera-wall-clock-sound
-	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera-wall-clock-sound assets/soundtrack.mp3 1.0005
-	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera-wall-clock-sound assets/soundtrack.mp3 0.9995
+	cmake --build $(BUILD_DIR)-test -j $(JOBS) --target glowtessera
+	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera assets/soundtrack.mp3 1.0005
+	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera assets/soundtrack.mp3 0.9995
 
-# Two players with sound on sinks of their own, measured against each other
-# from outside (tests/e2e/speakers_in_step.sh): on PipeWire (the default here)
-# they keep step only on a quiet machine yet, so it is not a ctest like
-# PulseAudio's run.
+# Two together players with sound on sinks of their own, measured against
+# each other from outside (tests/e2e/speakers_in_step.sh, which the ctests
+# speakers_in_step_* run), on PipeWire unless SPEAKERS_SERVER=pulseaudio.
 SPEAKERS_SERVER ?= pipewire
 bench-speakers: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR)-test -j $(JOBS) --target glowtessera-wall-clock-sound
-	bash tests/e2e/speakers_in_step.sh $(BUILD_DIR)-test/glowtessera-wall-clock-sound assets/soundtrack.mp3 $(SPEAKERS_SERVER)
+	cmake --build $(BUILD_DIR)-test -j $(JOBS) --target glowtessera
+	bash tests/e2e/speakers_in_step.sh $(BUILD_DIR)-test/glowtessera assets/soundtrack.mp3 $(SPEAKERS_SERVER)
+
+# Three together players in step for a minute (tests/e2e/together.sh, which
+# the ctest players_in_step runs for 14 s).
+bench-players: test-deps
+	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR)-test -j $(JOBS) --target glowtessera glowtessera-capture
+	SHARED_SECONDS=60 bash tests/e2e/together.sh $(BUILD_DIR)-test/glowtessera $(BUILD_DIR)-test/glowtessera-capture
 
 # Start-up time and peak memory against a bare SDL program (bench/startup.sh).
 bench-startup: test-deps

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # drift.sh PLAYER SOUNDTRACK.mp3 RATE: a PulseAudio daemon whose clock runs at
 # RATE times the wall clock's (libfaketime: 1.0005 is 500 ppm fast), so that
-# its null sink takes the music that much faster or slower, and a player that
-# keeps what is heard on the wall clock (glowtessera-wall-clock-sound) on it
-# for a whole loop and a little more. From outside (heard_sync.py offsets on
+# its null sink takes the music that much faster or slower, and a together
+# player with sound (-loop, no window) on it for a whole loop and a little
+# more. From outside (heard_sync.py offsets on
 # the sink's monitor): how far what is heard is ahead of the wall-clock
 # position once settled (30 to 40 s in), how far it moves from there over the
 # rest of the loop (at most 2 ms), gaps of 2 ms or more that are not the
 # soundtrack's own (none), and the largest step between two samples against
 # the soundtrack's own. About five minutes.
 set -u
-usage="usage: drift.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 RATE"
-player=${1:?$usage}
+usage="usage: drift.sh path/to/glowtessera path/to/soundtrack.mp3 RATE"
+program=${1:?$usage}
 soundtrack=${2:?$usage}
 rate=${3:?$usage}
 seconds=${DRIFT_SECONDS:-250}
@@ -34,10 +34,11 @@ writer=$!
 parec -d only.monitor --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 >"$work/only.fifo" 2>/dev/null &
 recorder=$!
 sleep 1
-started=$(python3 "$here/../tests/e2e/heard_sync.py" now)
+read -r started wall < <(python3 "$here/../tests/e2e/heard_sync.py" clocks)
 epoch=$(awk -v s="$started" 'BEGIN { print s - 20 }')
-PULSE_SINK=only SDL_AUDIODRIVER=pulseaudio "$player" "$epoch" "$seconds" 2>"$work/player.err" ||
-  fail "the player ended with status $?: $(cat "$work/player.err")"
+together_player only "$(awk -v t="$wall" 'BEGIN { printf "%.6f", t - 20 }')" -loop
+sleep "$seconds"
+stop_players
 stop_recording
 wait "$writer"
 

@@ -2,6 +2,8 @@
 plays, measured from outside on the monotonic clock.
 
   heard_sync.py now                 the monotonic clock, in seconds
+  heard_sync.py clocks              the monotonic clock and the wall clock (Unix
+                                    seconds), read together
   heard_sync.py offsets REC SOUNDTRACK.raw EPOCH FROM TO
                                     the music REC holds against the wall clock:
                                     every 0.1 s from FROM to TO (monotonic
@@ -195,5 +197,10 @@ def now():
     print("%.6f" % time.monotonic())
 
 
+def clocks():
+    print("%.6f %.6f" % (time.monotonic(), time.time()))
+
+
 if __name__ == "__main__":
-    {"frames": frames, "record": record, "compare": compare, "offsets": offsets, "now": now}[sys.argv[1]](*sys.argv[2:])
+    {"frames": frames, "record": record, "compare": compare, "offsets": offsets, "now": now,
+     "clocks": clocks}[sys.argv[1]](*sys.argv[2:])

@@ -8,11 +8,13 @@ work=$(mktemp -d)
 pulse_pid=""
 server_pids=""
 demo_pid=""
+players=""
 recorder=""
 busy_pids=""
 
 cleanup() {
   [ -n "$demo_pid" ] && pkill -P "$demo_pid" && kill "$demo_pid" 2>/dev/null  # the demo under xvfb-run too
+  for pid in $players; do kill "$pid" 2>/dev/null; done
   [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
   stop_busy_loops
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
@@ -135,6 +137,30 @@ stop_busy_loops() {
 launch_demo() {
   SDL_AUDIODRIVER=pulseaudio xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$program" "$@" >"$work/out" 2>"$work/err" &
   demo_pid=$!
+}
+
+# together_player SINK START [SWITCH...]: the demo as a together show that
+# started at START (Unix seconds on the wall clock), its sound on SINK,
+# without a window: its frames go to a receiver that keeps none. Its standard
+# error is in $work/SINK.err; its process id is added to players.
+together_player() {
+  local sink=$1 start=$2 port
+  shift 2
+  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 "$(dirname "${BASH_SOURCE[0]}")/heard_sync.py" frames "$port" /dev/null &
+  PULSE_SINK=$sink SDL_AUDIODRIVER=pulseaudio "$program" --start-at "$start" --no-window --fps 30 \
+    --panel "ddp://127.0.0.1:$port" "$@" >/dev/null 2>"$work/$sink.err" &
+  players="$players $!"
+}
+
+# Ends the together players: each must end with status 0 on SIGTERM.
+stop_players() {
+  local pid
+  for pid in $players; do
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid" || fail "a player ended with status $?: $(cat "$work"/*.err)"
+  done
+  players=""
 }
 
 # Waits up to $2 seconds for a line matching $1 on the demo's standard error.

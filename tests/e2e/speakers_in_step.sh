@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# speakers_in_step.sh PLAYER SOUNDTRACK.mp3 pulseaudio|pipewire: two players
-# that keep what is heard on the wall clock (glowtessera-wall-clock-sound,
-# the demo's own audio path), each on a null sink of its own, started 3.7 s
-# apart: their sinks' monitors hold the same music within 1 ms (median) and
-# 2 ms (95th percentile) over the last 20 s of 30 s together, measured from
-# outside as heard_sync.sh measures (heard_sync.py offsets). Each one's
-# offset from the wall-clock position is reported too. About a minute.
+# speakers_in_step.sh GLOWTESSERA SOUNDTRACK.mp3 pulseaudio|pipewire: two
+# together players with sound (--start-at the same moment, no window), each on
+# a null sink of its own, started 3.7 s apart: their sinks' monitors hold the
+# same music within 1 ms (median) and 2 ms (95th percentile) over the last
+# 20 s of 30 s together, measured from outside as heard_sync.sh measures
+# (heard_sync.py offsets). Each one's offset from the wall-clock position is
+# reported too. About a minute.
 set -u
-player=${1:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 pulseaudio|pipewire}
-soundtrack=${2:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 pulseaudio|pipewire}
-server=${3:?usage: speakers_in_step.sh path/to/glowtessera-wall-clock-sound path/to/soundtrack.mp3 pulseaudio|pipewire}
+usage="usage: speakers_in_step.sh path/to/glowtessera path/to/soundtrack.mp3 pulseaudio|pipewire"
+program=${1:?$usage}
+soundtrack=${2:?$usage}
+server=${3:?$usage}
 here=$(dirname "$0")
 source "$here/pulse.sh"
 
@@ -17,9 +18,12 @@ decode_soundtrack "$soundtrack"
 start_sound_server "$server"
 for sink in first second; do load_sink "$sink" >/dev/null || { echo "FAIL: no null sink"; exit 1; }; done
 
-# Both on one wall clock from a moment a little before the first starts.
-epoch=$(python3 "$here/heard_sync.py" now | awk '{ print $1 - 20 }')
-players="" writers=""
+# Both shows started 20 s before, on the wall clock; the same moment on the
+# monotonic clock, on which the recordings are placed, is the epoch.
+read -r monotonic wall < <(python3 "$here/heard_sync.py" clocks)
+epoch=$(awk -v t="$monotonic" 'BEGIN { printf "%.6f", t - 20 }')
+start=$(awk -v t="$wall" 'BEGIN { printf "%.6f", t - 20 }')
+writers=""
 for sink in first second; do
   mkfifo "$work/$sink.fifo"
   python3 "$here/heard_sync.py" record "$work/$sink" <"$work/$sink.fifo" &
@@ -28,13 +32,12 @@ for sink in first second; do
   recorder="$recorder $!"
 done
 sleep 1
-PULSE_SINK=first SDL_AUDIODRIVER=pulseaudio "$player" "$epoch" 40 2>"$work/first.err" &
-players="$!"
+together_player first "$start"
 sleep 3.7
-PULSE_SINK=second SDL_AUDIODRIVER=pulseaudio "$player" "$epoch" 36.3 2>"$work/second.err" &
-players="$players $!"
+together_player second "$start"
 from=$(python3 "$here/heard_sync.py" now | awk '{ print $1 + 16 }')
-for pid in $players; do wait "$pid" || fail "a player ended with status $?: $(cat "$work/first.err" "$work/second.err")"; done
+sleep 36.3
+stop_players
 to=$(awk -v f="$from" 'BEGIN { print f + 20 }')
 for pid in $recorder; do kill "$pid" 2>/dev/null; done
 recorder=""

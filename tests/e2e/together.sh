@@ -6,7 +6,9 @@
 # bytes for that frame of a fresh pass.
 # 14 s of shared play after the last start keep the test short; the lead of
 # the first player shows the joins, and 840 frames the spread.
+# SHARED_SECONDS=60 plays a minute together instead.
 set -u
+shared=${SHARED_SECONDS:-14}
 program=${1:?usage: together.sh glowtessera glowtessera-capture}
 capture=${2:?}
 source "$(dirname "$0")/lib.sh"
@@ -16,7 +18,7 @@ here=$(dirname "$0")
 
 "$capture" --raw "$work/pass.raw" || { fail "the capture did not run"; exit 1; }
 ports=($(free_port) $(free_port) $(free_port))
-python3 "$here/together_receivers.py" listen 23.5 "${ports[@]}" >"$work/arrivals" &
+python3 "$here/together_receivers.py" listen "$(awk -v s="$shared" 'BEGIN { print s + 9.5 }')" "${ports[@]}" >"$work/arrivals" &
 receivers=$!
 sleep 0.3
 pids=()
@@ -27,7 +29,7 @@ for i in 0 1 2; do
     >"$work/out$i" 2>"$work/err$i" &
   pids+=($!)
 done
-sleep 14
+sleep "$shared"
 for pid in "${pids[@]}"; do kill -TERM "$pid"; done
 for pid in "${pids[@]}"; do await_end "$pid" 5; [ "$end_status" = 0 ] || fail "a player ended with $end_status"; done
 wait "$receivers"

@@ -38,8 +38,10 @@ read -r started wall < <(python3 "$here/../tests/e2e/heard_sync.py" clocks)
 epoch=$(awk -v s="$started" 'BEGIN { print s - 20 }')
 together_player only "$(awk -v t="$wall" 'BEGIN { printf "%.6f", t - 20 }')" -loop
 sleep "$seconds"
-stop_players
+# The recording ends while the player still plays: the silence after it
+# stops is no gap in the music.
 stop_recording
+stop_players
 wait "$writer"
 
 # The sink's own rate, from what its monitor gave over the run.

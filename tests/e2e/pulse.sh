@@ -148,6 +148,7 @@ together_player() {
   shift 2
   port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   python3 "$(dirname "${BASH_SOURCE[0]}")/heard_sync.py" frames "$port" /dev/null &
+  sleep 0.5  # the receiver listens before the first frame comes
   PULSE_SINK=$sink SDL_AUDIODRIVER=pulseaudio "$program" --start-at "$start" --no-window --fps 30 \
     --panel "ddp://127.0.0.1:$port" "$@" >/dev/null 2>"$work/$sink.err" &
   players="$players $!"

@@ -23,7 +23,7 @@ CaptureSettings settingsFrom(const CaptureOptions& options) {
 // Returns the exit status: 1 when --flash-check finds the run failing.
 int capture(const CaptureOptions& options) {
   const CaptureSettings settings = settingsFrom(options);
-  const RunPlan plan = planRun(settings);
+  const RunPlan plan = planRun(settings, !options.videoPath.empty());
   Outputs outputs(options, plan);
   {
     ProgressBar progress(options.loops, musPos(scriptEndPosition()).bar, plan.frames);

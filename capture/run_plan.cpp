@@ -36,7 +36,7 @@ std::size_t sceneOf(std::int64_t key, const std::vector<std::int64_t>& sceneKeys
 
 }  // namespace
 
-RunPlan planRun(const CaptureSettings& settings) {
+RunPlan planRun(const CaptureSettings& settings, bool withChapters) {
   std::vector<std::int64_t> sceneKeys;
   for (const SceneName& scene : sceneNames()) sceneKeys.push_back(sceneKey(scene));
   // Chapter starts within one pass, as indices among its kept frames.
@@ -52,6 +52,7 @@ RunPlan planRun(const CaptureSettings& settings) {
   }
   RunPlan plan;
   plan.frames = kept * static_cast<std::uint64_t>(settings.loops);
+  if (!withChapters) return plan;
   for (int pass = 0; pass < settings.loops; ++pass)
     for (const auto& [start, scene] : starts)
       plan.chapters.push_back({pass * kept + start, 0, sceneNames()[scene].name});

@@ -20,10 +20,12 @@ struct RunPlan {
   std::vector<VideoChapter> chapters;
 };
 
-// One chapter per scene that the kept frames show, pass after pass: a scene
-// starts at the first frame that plays its key; a stretch that opens inside
-// a scene opens with that scene's chapter.
-RunPlan planRun(const CaptureSettings& settings);
+// The kept frames, and with `withChapters` one chapter per scene that they
+// show, pass after pass: a scene starts at the first frame that plays its
+// key; a stretch that opens inside a scene opens with that scene's chapter.
+// Only a video names its chapters, and they grow with the passes, so a run
+// without one keeps nothing that grows with them.
+RunPlan planRun(const CaptureSettings& settings, bool withChapters);
 
 // The chapters as ffmpeg's metadata file, in the video's time base (1/fps).
 std::string ffmetadata(const std::vector<VideoChapter>& chapters, std::uint32_t fps);

@@ -53,8 +53,11 @@ TEST(CaptureRunPlan, ChaptersFollowTheScenesTheCorePlays) {
     const CaptureSettings settings{c.fps, c.bars, c.loops, false};
     KeyRecorder recorder;
     const std::uint64_t frames = runCapture(settings, recorder);
-    const RunPlan plan = planRun(settings);
+    const RunPlan plan = planRun(settings, true);
     ASSERT_EQ(plan.frames, frames) << c.fps;
+    const RunPlan withoutVideo = planRun(settings, false);
+    EXPECT_EQ(withoutVideo.frames, frames) << c.fps;
+    EXPECT_TRUE(withoutVideo.chapters.empty()) << c.fps;
     ASSERT_EQ(recorder.keys.size(), frames);
     std::uint64_t frame = 0;
     for (std::size_t i = 0; i < plan.chapters.size(); ++i) {

@@ -148,8 +148,9 @@ bench-drift: test-deps
 	bash bench/drift.sh $(BUILD_DIR)-test/glowtessera assets/soundtrack.mp3 0.9995
 
 # Two together players with sound on sinks of their own, measured against
-# each other from outside (tests/e2e/speakers_in_step.sh, which the ctests
-# speakers_in_step_* run), on PipeWire unless SPEAKERS_SERVER=pulseaudio.
+# each other from outside (tests/e2e/speakers_in_step.sh, which the ctest
+# speakers_in_step_pulseaudio runs on PulseAudio), on PipeWire unless
+# SPEAKERS_SERVER=pulseaudio.
 SPEAKERS_SERVER ?= pipewire
 bench-speakers: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON $(CMAKE_FLAGS)

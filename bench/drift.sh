@@ -3,8 +3,8 @@
 # RATE times the wall clock's (libfaketime: 1.0005 is 500 ppm fast), so that
 # its null sink takes the music that much faster or slower, and a together
 # player with sound (-loop, no window) on it for a whole loop and a little
-# more. From outside (heard_sync.py offsets on
-# the sink's monitor): how far what is heard is ahead of the wall-clock
+# more. From outside (heard_sync.py offsets on the sink's monitor): how far
+# what is heard is ahead of the wall-clock
 # position once settled (30 to 40 s in), how far it moves from there over the
 # rest of the loop (at most 2 ms), gaps of 2 ms or more that are not the
 # soundtrack's own (none), and the largest step between two samples against

@@ -5,7 +5,7 @@
 # demo's stream: the demo says so on standard error, with where the music
 # stood, and goes on without sound. A sink loaded 20 s later brings the music
 # back (its monitor records it). The silent stretch keeps the true pace, the
-# music never runs ahead of the wall clock, and the demo ends with
+# music keeps within half a second of the wall clock, and the demo ends with
 # "Exiting.." within a second of the script's end on the wall clock.
 # A null sink just loaded, or just given a recorder, keeps a new stream's
 # sound waiting for up to two seconds, the block it had rendered ahead: the

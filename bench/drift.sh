@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# drift.sh PLAYER SOUNDTRACK.mp3 RATE: a PulseAudio daemon whose clock runs at
-# RATE times the wall clock's (libfaketime: 1.0005 is 500 ppm fast), so that
-# its null sink takes the music that much faster or slower, and a together
-# player with sound (-loop, no window) on it for a whole loop and a little
-# more. From outside (heard_sync.py offsets on the sink's monitor): how far
-# what is heard is ahead of the wall-clock
-# position once settled (30 to 40 s in), how far it moves from there over the
-# rest of the loop (at most 2 ms), gaps of 2 ms or more that are not the
-# soundtrack's own (none), and the largest step between two samples against
-# the soundtrack's own. About five minutes.
+# drift.sh GLOWTESSERA SOUNDTRACK.mp3 RATE: a PulseAudio daemon whose clock
+# runs at RATE times the wall clock's (libfaketime: 1.0005 is 500 ppm fast),
+# so that its null sink takes the music that much faster or slower, and a
+# together player with sound (-loop, no window) on it for a whole loop and a
+# little more. From outside (heard_sync.py offsets on the sink's monitor): how
+# far what is heard is ahead of the wall-clock position once settled (30 to
+# 40 s in), how far it moves from there over the rest of the loop (at most
+# 2 ms), gaps of 2 ms or more that are not the soundtrack's own (none), and
+# the largest step between two samples against the soundtrack's own. About
+# five minutes.
 set -u
 usage="usage: drift.sh path/to/glowtessera path/to/soundtrack.mp3 RATE"
 program=${1:?$usage}

@@ -317,9 +317,15 @@ function instrumentPage() {
     }
     return connect.call(this, context.recorderTap, ...rest);
   };
+  // The page's one onFrame: a test that logs frames of its own sets
+  // window.alsoOnFrame, since a second watcher racing this one for onFrame
+  // could be overwritten by it.
   const watch = () => {
     if (!window.glowtessera) return setTimeout(watch, 1);
-    window.glowtessera.onFrame = (frame) => window.framesSeen.push({ ...frame, heard: window.recorded.at(-1) });
+    window.glowtessera.onFrame = (frame) => {
+      window.framesSeen.push({ ...frame, heard: window.recorded.at(-1) });
+      window.alsoOnFrame?.(frame);
+    };
   };
   document.addEventListener('DOMContentLoaded', watch);
 }
@@ -497,15 +503,11 @@ async function playTogether(query, skew) {
   await page.addInitScript(() => {
     window.togetherFrames = [];
     window.outputStamps = [];
-    const watch = () => {
-      if (!window.glowtessera) return setTimeout(watch, 1);
-      window.glowtessera.onFrame = ({ position }) => {
-        window.togetherFrames.push({ position, at: Date.now() });
-        const { contextTime, performanceTime } = window.glowtessera.audioContext.getOutputTimestamp();
-        if (performanceTime) window.outputStamps.push({ contextTime, performanceTime });
-      };
+    window.alsoOnFrame = ({ position }) => {
+      window.togetherFrames.push({ position, at: Date.now() });
+      const { contextTime, performanceTime } = window.glowtessera.audioContext.getOutputTimestamp();
+      if (performanceTime) window.outputStamps.push({ contextTime, performanceTime });
     };
-    document.addEventListener('DOMContentLoaded', watch);
   });
   await page.goto(`${baseUrl}/site/${query}`);
   await page.waitForFunction(() => window.glowtessera?.state !== undefined && window.glowtessera.state !== 'loading', null,

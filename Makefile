@@ -57,8 +57,22 @@ test: test-deps
 	cmake -S . -B $(BUILD_DIR)-test -DGLOWTESSERA_GENERATORS=ON -DGLOWTESSERA_TESTS=ON -DGLOWTESSERA_WEB_SITE=$(abspath $(WEB_DIR))/site $(CMAKE_FLAGS)
 	$(TIMED) "build" cmake --build $(BUILD_DIR)-test -j $(JOBS)
 	$(TIMED) "web page" $(MAKE) web BUILD_DIR=$(BUILD_DIR)-test
-	cd $(BUILD_DIR)-test && $(TIMED) "ctest" ctest --output-on-failure -j $(JOBS)
+	$(CTEST_BESIDE_HARDENING_TREES)
 	$(TIMED) "hardening" $(MAKE) harden
+
+# While ctest runs, the hardening runs' trees build at idle priority
+# (tests/hardening/trees.sh, its output in $(BUILD_DIR)-test/hardening-trees.log).
+# The tests judged on the wall clock leave the CPU mostly free, and a process
+# at idle priority yields the CPU at once to any other, so it cannot slow them.
+# A tree that fails to build here fails again, in sight, in `make harden`.
+HARDENING_TREES_LOG = $(abspath $(BUILD_DIR))-test/hardening-trees.log
+define CTEST_BESIDE_HARDENING_TREES
+chrt --idle 0 bash tests/hardening/trees.sh >$(HARDENING_TREES_LOG) 2>&1 & trees=$$!; \
+  status=0; (cd $(BUILD_DIR)-test && $(TIMED) "ctest" ctest --output-on-failure -j $(JOBS)) || status=$$?; \
+  $(TIMED) "hardening trees, the part left after ctest" tail --pid=$$trees -f /dev/null; \
+  wait $$trees || tail -n 30 $(HARDENING_TREES_LOG); \
+  exit $$status
+endef
 
 deps:
 	@sh tools/install-deps.sh build

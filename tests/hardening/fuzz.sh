@@ -6,16 +6,15 @@
 source "$(dirname "$0")/lib.sh"
 seconds=${1:-60}
 
-tree="$prefix-fuzz"
-CC=clang CXX=clang++ build_tree "$tree" fuzz_targets -DGLOWTESSERA_FUZZ=ON -DGLOWTESSERA_TESTS=OFF || exit 1
+fuzz_build || exit 1
 
 # fuzz TARGET: one target for $seconds, its log in $work/TARGET.log.
 fuzz() {
-  local corpus="$tree/corpus/$1" artifacts="$tree/artifacts/$1/"
+  local corpus="$fuzz_tree/corpus/$1" artifacts="$fuzz_tree/artifacts/$1/"
   mkdir -p "$corpus" "$artifacts"
   # 128 MB per allocation is far beyond any picture or soundtrack piece the
   # demo decodes from a few kilobytes: more is a fault, not a big input.
-  nice "$tree/fuzz_$1" "$corpus" "$root/hardening/corpus/$1" \
+  nice "$fuzz_tree/fuzz_$1" "$corpus" "$root/hardening/corpus/$1" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=128 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts" -print_final_stats=1 >"$work/$1.log" 2>&1
 }
@@ -26,7 +25,7 @@ judge() {
   else
     fail "fuzz $1"
     grep -v '^#' "$work/$1.log" | tail -n 60
-    ls "$tree/artifacts/$1/"
+    ls "$fuzz_tree/artifacts/$1/"
   fi
 }
 

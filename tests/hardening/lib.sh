@@ -65,3 +65,14 @@ asan_build() {
 }
 
 capture_tool() { echo "$1/glowtessera-capture"; }
+
+# The real program's debug build under ThreadSanitizer, and the libFuzzer
+# targets with clang.
+tsan_tree="$prefix-tsan"
+tsan_build() {
+  build_tree "$tsan_tree" glowtessera -DGLOWTESSERA_TSAN=ON -DGLOWTESSERA_DEBUG=ON -DGLOWTESSERA_TESTS=OFF
+}
+fuzz_tree="$prefix-fuzz"
+fuzz_build() {
+  CC=clang CXX=clang++ build_tree "$fuzz_tree" fuzz_targets -DGLOWTESSERA_FUZZ=ON -DGLOWTESSERA_TESTS=OFF
+}

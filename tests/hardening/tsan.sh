@@ -10,12 +10,11 @@
 source "$(dirname "$0")/lib.sh"
 ensure_display "$@"
 
-tree="$prefix-tsan"
-build_tree "$tree" glowtessera -DGLOWTESSERA_TSAN=ON -DGLOWTESSERA_DEBUG=ON -DGLOWTESSERA_TESTS=OFF || exit 1
+tsan_build || exit 1
 sanitizer_env
 seconds=${TSAN_SECONDS:-30}
 
-SDL_AUDIODRIVER=dummy "$tree/glowtessera" -loop >"$work/out" 2>"$work/err" &
+SDL_AUDIODRIVER=dummy "$tsan_tree/glowtessera" -loop >"$work/out" 2>"$work/err" &
 demo=$!
 for _ in $(seq 300); do
   grep -q "Playing demo" "$work/err" 2>/dev/null && break

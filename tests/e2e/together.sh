@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Players in step: three together players (--no-window --silent --fps 60)
 # started 0, 2.3 and 7.9 s apart, each to a DDP receiver of its own on
-# 127.0.0.1; each frame index arrives at all three within 1 ms (median; 3 ms
-# at the 99th percentile, which a busy machine stretches), with the capture's
-# bytes for that frame of a fresh pass.
+# 127.0.0.1; each frame index arrives at all three within 1 ms (99th
+# percentile), with the capture's bytes for that frame of a fresh pass.
 # 14 s of shared play after the last start keep the test short; the lead of
 # the first player shows the joins, and 840 frames the spread.
 # SHARED_SECONDS=60 plays a minute together instead.

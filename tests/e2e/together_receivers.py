@@ -7,11 +7,10 @@
   together_receivers.py check LOG CAPTURE.raw FPS
       names each frame by the pass and frame whose instant it follows, and
       checks that the frames all players sent arrived within 1 ms of each
-      other (median), and within 3 ms at the 99th percentile, with the
-      capture's bytes of a fresh pass. Quiet, the players keep to 1 ms at the
-      99th percentile too (docs/measurements.md); a machine busy with other
-      work stretches the tail to 2.5 ms, while a player out of step by a frame
-      is 16.7 ms off.
+      other at the 99th percentile, with the capture's bytes of a fresh pass.
+      A player out of step by a frame is 16.7 ms off; with nothing else
+      running beside them the players keep to about 0.15 ms
+      (docs/measurements.md).
   together_receivers.py follows LOG CAPTURE.raw FPS EPOCH [STEP_AT STEP]
       one player's frames (Unix seconds for the times): black before EPOCH,
       the capture's frame of the pass after it; from STEP_AT on, on a clock
@@ -91,8 +90,7 @@ def check(log, capture_path, fps):
     print("%d players, %d frames at all of them; spread median %.3f ms, 99th percentile %.3f ms, worst %.3f ms; "
           "%d frames not the capture's" % (len(ports), len(spreads), spreads[len(spreads) // 2] / 1e6, p99 / 1e6,
                                           spreads[-1] / 1e6, wrong))
-    median = spreads[len(spreads) // 2]
-    return 0 if median <= 1000000 and p99 <= 3000000 and wrong == 0 else 1
+    return 0 if p99 <= 1000000 and wrong == 0 else 1
 
 
 def nanos(seconds):

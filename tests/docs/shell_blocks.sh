@@ -9,4 +9,6 @@ shift 2
 source "$(dirname "$0")/../e2e/lib.sh"
 start_display 1280x720
 export SDL_AUDIODRIVER=dummy
+# A reader's runs of make are not parts of a CI run's timings.
+unset GLOWTESSERA_TIMES GLOWTESSERA_TIMES_PREFIX
 python3 -B "$(dirname "$0")/run_blocks.py" "$root" "$build" "$work" "$@"

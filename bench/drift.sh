@@ -35,7 +35,7 @@ parec -d only.monitor --latency-msec=10 --raw --format=s16le --rate=44100 --chan
 recorder=$!
 sleep 1
 read -r started wall < <(python3 "$here/../tests/e2e/heard_sync.py" clocks)
-epoch=$(awk -v s="$started" 'BEGIN { print s - 20 }')
+epoch=$(awk -v s="$started" 'BEGIN { printf "%.6f", s - 20 }')
 together_player only "$(awk -v t="$wall" 'BEGIN { printf "%.6f", t - 20 }')" -loop
 sleep "$seconds"
 # The recording ends while the player still plays: the silence after it
@@ -49,7 +49,7 @@ awk -v r="$rate" 'NR == 1 { t0 = $1; n0 = $2 } { t = $1; n = $2 }
   END { printf "the sink took %.1f ppm more than the wall clock'"'"'s rate (asked: %+.0f ppm)\n", ((n - n0) / (t - t0) / 44100 - 1) * 1e6, (r - 1) * 1e6 }' \
   "$work/only.times"
 python3 "$here/../tests/e2e/heard_sync.py" offsets "$work/only" "$work/soundtrack.raw" "$epoch" \
-  "$(awk -v s="$started" 'BEGIN { print s + 30 }')" "$(awk -v s="$started" -v n="$seconds" 'BEGIN { print s + n - 1 }')" \
+  "$(awk -v s="$started" 'BEGIN { printf "%.6f", s + 30 }')" "$(awk -v s="$started" -v n="$seconds" 'BEGIN { printf "%.6f", s + n - 1 }')" \
   >"$work/offsets"
 read -r settled count low high < <(python3 -c '
 import statistics, sys
@@ -66,7 +66,7 @@ fi
 
 # Gaps after the start's seek (10 s in on), but the soundtrack's own.
 silent_runs "$work/only.raw" | awk '$1 > 10' >"$work/gaps"
-awk -v e="$epoch" -v len="$(stat -c %s "$work/soundtrack.raw" | awk '{ print $1 / 4 / 44100 }')" -v o="$(head -n1 "$work/only.times" | awk '{ print $1 - $2 / 44100 }')" 'NR == FNR { own[NR] = $1; n = NR; next }
+awk -v e="$epoch" -v len="$(stat -c %s "$work/soundtrack.raw" | awk '{ print $1 / 4 / 44100 }')" -v o="$(head -n1 "$work/only.times" | awk '{ printf "%.6f", $1 - $2 / 44100 }')" 'NR == FNR { own[NR] = $1; n = NR; next }
   { at = ($1 + o - e) % len; for (i = 1; i <= n; i++) if (own[i] > at - 1 && own[i] < at + 1) next; print }' \
   "$work/own_silences" "$work/gaps" >"$work/dropouts"
 if [ -s "$work/dropouts" ]; then fail "gaps in the music: $(head -n5 "$work/dropouts" | tr '\n' ';')"; else pass "no gap of 2 ms or more but the soundtrack's own"; fi

@@ -35,10 +35,10 @@ sleep 1
 together_player first "$start"
 sleep 3.7
 together_player second "$start"
-from=$(python3 "$here/heard_sync.py" now | awk '{ print $1 + 16 }')
+from=$(python3 "$here/heard_sync.py" now | awk '{ printf "%.6f", $1 + 16 }')
 sleep 36.3
 stop_players
-to=$(awk -v f="$from" 'BEGIN { print f + 20 }')
+to=$(awk -v f="$from" 'BEGIN { printf "%.6f", f + 20 }')
 for pid in $recorder; do kill "$pid" 2>/dev/null; done
 recorder=""
 for pid in $writers; do wait "$pid"; done
